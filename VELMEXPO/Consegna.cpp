@@ -6,6 +6,7 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/AttesaDati.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
@@ -185,12 +186,9 @@ bool applica(qintptr h, int fd, const QString& percorso, const QString& nome, st
     if (rifiuto.isEmpty()) {
         const QString lucchetto = cartella + QStringLiteral("/VELMEXPO.lock");
         serratura = ::open(nomeFile(lucchetto).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        int preso = -1;
-        if (serratura >= 0)
-            do preso = ::flock(serratura, LOCK_EX);
-            while (preso != 0 && errno == EINTR);
-        if (preso != 0) {
-            rifiuto = lucchetto + QStringLiteral(": ") + perche();
+        const int e = serratura >= 0 ? win::bloccaConAttesa(serratura) : errno;
+        if (e != 0) {
+            rifiuto = e == EWOULDBLOCK ? win::folderBusy(cartella) : lucchetto + QStringLiteral(": ") + win::causaErrore(e);
             if (serratura >= 0)
                 ::close(serratura);
         }

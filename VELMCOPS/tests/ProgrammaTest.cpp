@@ -439,6 +439,34 @@ TEST_F(Programma, TheParametersWindowTellsAFileRemovedOrEmptiedMeanwhile)
     }
 }
 
+// The folder's lock held by another program for longer than the save may wait: the save waits the one
+// wait, shown, then says as a warning, naming the folder, that nothing was stored and that it can be
+// confirmed again; the file stays as it was.
+TEST_F(Programma, TheParametersWindowWaitsForTheFolderHeldElsewhereThenSaysSo)
+{
+    const QString prima = LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri());
+    const win::FolderWriteLock blocco(fileParametri());
+    ASSERT_TRUE(blocco.held());
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMCOPS"), azienda,
+        {QStringLiteral("click SceltaLAvoro_7"), QStringLiteral("set Causale_12 248"), QStringLiteral("click Comferma"),
+         QStringLiteral("key Causale_12 Escape"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=1000")});
+    ASSERT_EQ(e.stato, 0) << log(e).toStdString() << e.errori.toStdString();
+    EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()), prima);
+    const QStringList attese = e.log.filter(QStringLiteral("WAIT"));
+    ASSERT_EQ(attese.size(), 1) << log(e).toStdString();
+    EXPECT_TRUE(attese[0].startsWith(QStringLiteral("WAIT\thourglass\t"))) << attese[0].toStdString();
+    const QStringList box = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 1) << log(e).toStdString();
+    const QString cartella = QFileInfo(azienda.cartellaArchivi()).canonicalFilePath();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tI parametri NON sono stati registrati: il file ")) &&
+                box[0].contains(QStringLiteral("VE___PRW.TXT non è stato scritto (la cartella ") + cartella +
+                                QStringLiteral(" è in uso da un altro programma). Le modifiche sono rimaste: confermare di "
+                                               "nuovo quando l'altro programma ha terminato.")))
+        << box[0].toStdString();
+}
+
 // A parameter file that cannot be written (a full disk) is told: nothing is stored, the window stays
 // open with what was typed.
 TEST_F(Programma, TheParametersWindowTellsAFileItCannotWrite)

@@ -535,6 +535,29 @@ TEST_F(Programma, AnArticleInUseElsewhereNamesItsHolder)
         << articolo(QStringLiteral("ROSSO0750")).value(QStringLiteral("DescrArt")).toString().toStdString();
 }
 
+// Clicks and a key the user gives while the save waits for the store another program holds ("next",
+// then the delete icon, then Enter) are dropped with the wait: none acts afterwards on what the form
+// shows then, where they would ask to delete another article.
+TEST_F(Programma, InputGivenWhileASaveWaitsActsOnNothingAfterwards)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+        {QStringLiteral("set codice_articolo ROSSO0750"), QStringLiteral("key codice_articolo Tab"),
+         QStringLiteral("set descr1 Rosso Nuovo"), QStringLiteral("answer Yes"), QStringLiteral("inwait click successivo"),
+         QStringLiteral("inwait click elimina"), QStringLiteral("inwait key Enter"), QStringLiteral("click nuovo"),
+         QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=1500")});
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList box = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(box[1].contains(QStringLiteral("L'articolo ROSSO0750 non è stato aggiornato."))) << box[1].toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral("WAIT")).size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(articolo(QStringLiteral("ROSSO0750")).isEmpty());
+}
+
 TEST_F(Programma, AnArticleWithMovementsOrStockIsNotDeleted)
 {
     QString errore;

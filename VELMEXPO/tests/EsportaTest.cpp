@@ -6,6 +6,7 @@
 #include "platform/host/RecordManager.h"
 #include "platform/ui/UiRecorder.h"
 #include "platform/win/CausaErrore.h"
+#include "platform/win/Windows.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/records/ArticleRecords.h"
@@ -23,7 +24,10 @@
 #include <csignal>
 #include <tuple>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace cellarix::velmexpo {
 namespace {
@@ -694,6 +698,34 @@ TEST_F(FileDaEsportare, ALockThatCannotBeTakenPlacesNothingAndSaysWhy)
     }
     EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
     EXPECT_EQ(giornali().size(), 1) << giornali().join(u' ').toStdString();
+}
+
+// Another program places its files (it holds the lock) for longer than a writer waits: the run waits the
+// one wait, then places nothing and says that the folder is in use; its journal stays for the next start.
+TEST_F(FileDaEsportare, ALockHeldElsewhereIsWaitedForThenPlacesNothing)
+{
+    const QString lucchetto = azienda.cartellaArchivi() + QStringLiteral("/VELMEXPO.lock");
+    const int altro = ::open(QFile::encodeName(lucchetto).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(altro, 0);
+    ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
+    {
+        Giornale g(H, store());
+        FileExport f(g, nome, true);
+        for (const QString& r : righe)
+            f.scrivi(r);
+        f.prepara();
+        ASSERT_TRUE(host::IniziaTransazione(H));
+        QString errore;
+        ASSERT_TRUE(g.registra(&errore)) << errore.toStdString();
+        ASSERT_TRUE(host::ConfermaTransazione(H));
+        EXPECT_FALSE(g.completa(&errore));
+        EXPECT_EQ(errore, win::folderBusy(azienda.cartellaArchivi())) << errore.toStdString();
+    }
+    qunsetenv("CELLARIX_ATTESA_PROVA");
+    ::close(altro);
+    EXPECT_EQ(contenuto(), QByteArray("vecchio\r\n"));
+    EXPECT_EQ(giornali().size(), 2) << giornali().join(u' ').toStdString();
 }
 
 TEST_F(FileDaEsportare, AnUnconfirmedRunLeavesTheOldFileAlone)

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiRecorder.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QList>
@@ -11,6 +12,10 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace cellarix::ui {
 
@@ -21,17 +26,81 @@ constexpr qint64 kDopoMs = 150;
 // The windows are painted again about ten times a second, as a run's progress.
 constexpr qint64 kRidisegnoMs = 100;
 
+// The user's clicks and keys that the window system kept while a wait showed: each comes to a window
+// first (a program's own events go to its widgets), and is dropped there.
+class InputScartato : public QObject {
+public:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (!oggetto->isWindowType())
+            return false;
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 struct Stato {
     QElapsedTimer dallInizio;
     QElapsedTimer dalDisegno;
     bool mostrata = false;
     QList<QPair<QPointer<StatusPanel>, QString>> pannelli;  // each with the text it showed before
+    InputScartato* scarto = nullptr;  // in place from a wait's show until what it kept has come
+    QMetaObject::Connection inAttesa;
+    int attese = 0;  // the event loop's idle moments since the wait ended
+    std::vector<std::function<void()>> durante;
 };
 
 Stato& stato()
 {
     static Stato s;
     return s;
+}
+
+void scarta()
+{
+    Stato& s = stato();
+    s.attese = 0;
+    QObject::disconnect(std::exchange(s.inAttesa, {}));
+    if (s.scarto)
+        return;
+    s.scarto = new InputScartato;
+    qApp->installEventFilter(s.scarto);
+}
+
+// The wait is over: what the window system kept during it comes at the event loop's next rounds. Once
+// the loop has gone idle twice it has all come (some platforms hand their input over only after the
+// loop's first idle moment), and the user's input is the user's again.
+void scartaFinoAllaQuiete()
+{
+    Stato& s = stato();
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!s.scarto || s.inAttesa || !dispatcher)
+        return;
+    s.attese = 0;
+    s.inAttesa = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] {
+        Stato& st = stato();
+        if (++st.attese < 2 || st.mostrata)
+            return;
+        QObject::disconnect(std::exchange(st.inAttesa, {}));
+        qApp->removeEventFilter(st.scarto);
+        delete std::exchange(st.scarto, nullptr);
+    });
 }
 
 void ridisegna()
@@ -55,12 +124,14 @@ void chiudi()
             pannello->setCaption(prima);
     s.pannelli.clear();
     ui().popHourglass();
+    scartaFinoAllaQuiete();
 }
 
 void mostra()
 {
     Stato& s = stato();
     s.mostrata = true;
+    scarta();
     ui().pushHourglass();
     QString mostrato;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -80,6 +151,8 @@ void mostra()
     // A write that went through ends the wait without telling: the hourglass and the line go as soon as
     // the program is back in its event loop.
     QTimer::singleShot(0, qApp, chiudi);
+    for (const auto& azione : std::exchange(s.durante, {}))
+        azione();
 }
 
 }  // namespace
@@ -112,6 +185,11 @@ void mostraAttesaDati(win::FaseAttesa fase)
         chiudi();
         break;
     }
+}
+
+void allaProssimaAttesa(std::function<void()> azione)
+{
+    stato().durante.push_back(std::move(azione));
 }
 
 }  // namespace cellarix::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/ScriptDriver.h"
 
+#include "platform/ui/AttesaMostrata.h"
 #include "platform/ui/Printers.h"
 #include "platform/ui/Schermo.h"
 #include "platform/ui/Ui.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -595,6 +597,46 @@ private:
         }
     }
 
+    // What the user gives a window while the program waits and runs no event loop: the window system
+    // keeps it for the window (not for a control), to hand it over once the program listens again.
+    QString inWait(const QString& what, const QString& argument)
+    {
+        if (what == QLatin1String("click")) {
+            QPointer<QWidget> w = find<QWidget>(argument);
+            if (!w)
+                return noControl(argument);
+            allaProssimaAttesa([w] {
+                if (!w || !w->window()->windowHandle())
+                    return;
+                QWindow* finestra = w->window()->windowHandle();
+                const QPointF punto = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+                const QPointF globale = w->window()->mapToGlobal(punto);
+                for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    const bool giu = tipo == QEvent::MouseButtonPress;
+                    QCoreApplication::postEvent(finestra, new QMouseEvent(tipo, punto, punto, globale, Qt::LeftButton,
+                                                                          giu ? Qt::LeftButton : Qt::NoButton,
+                                                                          Qt::NoModifier));
+                }
+            });
+            return {};
+        }
+        if (what == QLatin1String("key")) {
+            const std::optional<Key> key = parseKey(argument);
+            if (!key)
+                return QStringLiteral("unknown key \"%1\"").arg(argument);
+            allaProssimaAttesa([key = *key] {
+                QWidget* attiva = QApplication::activeWindow();
+                if (!attiva || !attiva->windowHandle())
+                    return;
+                for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(attiva->windowHandle(),
+                                                new QKeyEvent(tipo, key.code, key.modifiers, key.text));
+            });
+            return {};
+        }
+        return QStringLiteral("inwait takes click NAME or key KEY");
+    }
+
     // Runs one line; returns why it could not, or an empty text.
     QString perform(const QString& line)
     {
@@ -635,6 +677,8 @@ private:
                 end();
             return {};
         }
+        if (command == QLatin1String("inwait"))
+            return inWait(name, argument.trimmed());
         if (const auto added = addedVerbs().constFind(command); added != addedVerbs().constEnd())
             return (*added)(rest);
         if (name.isEmpty())

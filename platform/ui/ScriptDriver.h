@@ -23,6 +23,10 @@
 //                       start-up asks (queued before the start-up, which runs before the first line)
 //   savefile [PATH]     the reply to the next save dialog; without PATH the dialog is cancelled
 //   close               close the main form through its normal close path; the script ends there
+//   inwait click NAME   a click on NAME that the user gives while the next shown wait for data another
+//                       program holds lasts: the window system keeps it for the window, as it keeps a
+//                       real click, at the control's place then
+//   inwait key KEY      the same for a key typed then, for whatever has the focus of the active window
 //
 // Empty lines and lines beginning with "#" are skipped. While a modal dialog is open a name is looked
 // up in it and in the windows it opened alone, as a user can reach nothing else; otherwise in the main

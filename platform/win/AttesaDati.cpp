@@ -1,12 +1,17 @@
 #include "platform/win/AttesaDati.h"
 
+#include "platform/win/PuntoDiArresto.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <sys/file.h>
 
 namespace cellarix::win {
 
@@ -50,6 +55,24 @@ int attendiDati(void* limite, int volte)
         gancio_(volte == 0 ? FaseAttesa::Inizio : FaseAttesa::Passo);
     QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kPassoMs, limiteMs - trascorsi)));
     return 1;
+}
+
+int bloccaConAttesa(int fd)
+{
+    for (int volte = 0;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int e = errno;
+        if (e == EINTR)
+            continue;
+        if (e != EWOULDBLOCK)
+            return e;
+        // Never a blocking flock: a program stopped while it holds the lock would hang this one unseen.
+        if (volte == 0)
+            PuntoDiArresto("attesa");
+        if (!attendiDati(nullptr, volte++))
+            return EWOULDBLOCK;
+    }
 }
 
 }  // namespace cellarix::win

@@ -24,4 +24,9 @@ GancioAttesa impostaGancioAttesa(GancioAttesa gancio);
 // points to when limite is not null and they are not negative (a store whose wait was set; 0: no wait).
 int attendiDati(void* limite, int volte);
 
+// An exclusive flock on fd, taken as a write takes data another program holds: at once when free,
+// else within the one wait of attendiDati, shown as it shows. 0 when taken, else the errno of the
+// refusal: EWOULDBLOCK when the wait ran out. A test learns that it waits at the kill point "attesa".
+int bloccaConAttesa(int fd);
+
 }  // namespace cellarix::win

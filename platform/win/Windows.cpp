@@ -1,9 +1,9 @@
 #include "platform/win/Windows.h"
 
+#include "platform/win/AttesaDati.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/DiscoLocale.h"
 #include "platform/win/FileLetto.h"
-#include "platform/win/PuntoDiArresto.h"
 #include "shared/codec/Cp1252.h"
 
 #include <QDir>
@@ -316,6 +316,7 @@ struct HeldFolder {
     int fd = -1;
     int count = 0;
     QString error;
+    bool busy = false;
 };
 
 std::recursive_mutex& folderMutex()
@@ -335,37 +336,40 @@ bool isWindowsFolder(const QString& folder)
     return QFileInfo(windowsDir()).canonicalFilePath() == folder;
 }
 
-// Takes the lock of folder into fd, waiting for another program that holds it; why it cannot.
-QString takeFolderLock(const QString& folder, int& fd)
+// Takes the lock of folder into fd, waiting the one wait for another program that holds it; why it
+// cannot, with busy set when another program held it past the wait.
+QString takeFolderLock(const QString& folder, int& fd, bool& busy)
 {
+    busy = false;
     // The Windows folder holds the user's own profiles, which may well lie in a home folder on a
     // network: they are rewritten whole there, as anywhere.
     if (const QString why = cartellaNonLocale(folder); !why.isEmpty() && !isWindowsFolder(folder))
         return why;
-    const auto refused = [&](int e) {
-        return QStringLiteral("la cartella %1 non può essere bloccata per scrivervi: %2").arg(folder, causaErrore(e));
-    };
     fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return refused(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const int e = fd < 0 ? errno : bloccaConAttesa(fd);
+    if (e == 0)
         return {};
-    int r = -1;
-    if (errno == EWOULDBLOCK) {
-        // Another program writes there now: the tests learn that this one waits for it.
-        PuntoDiArresto("attesa");
-        do r = ::flock(fd, LOCK_EX);
-        while (r != 0 && errno == EINTR);
-    }
-    if (r == 0)
-        return {};
-    const int e = errno;
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     fd = -1;
-    return refused(e);
+    busy = e == EWOULDBLOCK;
+    if (busy)
+        return folderBusy(folder);
+    return QStringLiteral("la cartella %1 non può essere bloccata per scrivervi: %2").arg(folder, causaErrore(e));
 }
 
 }  // namespace
+
+QString folderBusy(const QString& folder)
+{
+    return QStringLiteral("la cartella %1 è in uso da un altro programma").arg(folder);
+}
+
+bool isFolderBusy(const QString& error)
+{
+    static const QString prima = QStringLiteral("la cartella "), dopo = QStringLiteral(" è in uso da un altro programma");
+    return error.endsWith(dopo) && error.contains(prima);
+}
 
 FolderWriteLock::FolderWriteLock(const QString& path)
 {
@@ -377,8 +381,9 @@ FolderWriteLock::FolderWriteLock(const QString& path)
     folderMutex().lock();
     HeldFolder& held = heldFolders()[folder_];
     if (held.count++ == 0)
-        held.error = takeFolderLock(folder_, held.fd);
+        held.error = takeFolderLock(folder_, held.fd, held.busy);
     error_ = held.error;
+    busy_ = held.busy;
 }
 
 FolderWriteLock::~FolderWriteLock()

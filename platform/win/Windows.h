@@ -73,9 +73,12 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
 // the registers' parameter file, a form saving its lines there). Held until the object goes; nested
 // freely within a process (the threads of one process take turns), and freed by the system when the
 // process dies. path is a Linux path of a file in the folder.
-// A lock that cannot be taken (a folder that cannot be opened, a lock the system refuses) is no lock:
-// held() is false, error() says why, and the writer writes nothing. So too outside the Windows folder
-// on a filesystem that is not a local one (see DiscoLocale.h), where the lock would exclude nobody.
+// A lock another program holds is waited for as a busy store is, for the one wait and shown to the
+// user (AttesaDati.h); still held after it, it is refused with busy() true.
+// A lock that cannot be taken (held past the wait, a folder that cannot be opened, a lock the system
+// refuses) is no lock: held() is false, error() says why, and the writer writes nothing. So too outside
+// the Windows folder on a filesystem that is not a local one (see DiscoLocale.h), where the lock would
+// exclude nobody.
 class FolderWriteLock {
 public:
     explicit FolderWriteLock(const QString& path);
@@ -86,11 +89,22 @@ public:
     bool held() const { return error_.isEmpty(); }
     // Why the lock is not held, naming the folder, without a capital or a closing full stop.
     const QString& error() const { return error_; }
+    // Refused because another program held the folder past the wait: nothing was written, and the
+    // job can be done again once that program has finished.
+    bool busy() const { return busy_; }
 
 private:
     QString folder_;
     QString error_;
+    bool busy_ = false;
 };
+
+// Why a writer was refused a folder's lock that another program held past the wait: the folder named,
+// without a capital or a closing full stop. Any lock of a folder's writers, the folder's own or not.
+QString folderBusy(const QString& folder);
+// Whether a writer's error ends with folderBusy's words (an error that went through callers who put
+// the file before it): nothing was written, and the job can be done again.
+bool isFolderBusy(const QString& error);
 
 // Replaces the file at a Linux path with bytes, through a temporary file beside it: on failure (a
 // full disk, no rights) the old file stays whole, false is returned and error says why.

@@ -37,8 +37,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace cellarix::registri {
 namespace {
@@ -1191,6 +1196,49 @@ TEST(Avvio, OpenFailureTexts)
 {
     EXPECT_EQ(MessaggioApertura("ANGART DI"), QStringLiteral("Impossibile aprire il file ANGART DI Vastro. Impossibile continuare."));
     EXPECT_EQ(MessaggioApertura("MOVMAG"), QStringLiteral("Impossibile aprire il file MOVMAG di Vastro. Impossibile continuare."));
+}
+
+// A start that finds the file's folder held by another program for longer than a writer waits is
+// refused after the one wait, in words naming the folder; the file stays as it was and the change is
+// left for the next start.
+TEST_F(Registri, ACompletionWaitsForTheFolderHeldElsewhereThenSaysSo)
+{
+    const QString cartella = QFileInfo(azienda.root()).canonicalFilePath();
+    const QString percorso = cartella + QStringLiteral("/PARREG.INI");
+    ASSERT_TRUE(azienda.scriviFile(percorso, {QStringLiteral("[REGISTRO]"), QStringLiteral("Riga=1")}));
+    const QByteArray deposito("[REGISTRO]\r\nRiga=2\r\n");
+    FileSospeso sospeso;
+    QString errore;
+    ASSERT_TRUE(host::IniziaTransazione(H));
+    ASSERT_TRUE(ScriviFileSospeso(percorso, deposito, sospeso, &errore)) << errore.toStdString();
+    ASSERT_TRUE(host::SegnaConferma(H, sospeso.nome, deposito));
+    ASSERT_TRUE(host::ConfermaTransazione(H));
+    QFile prima(percorso);
+    ASSERT_TRUE(prima.open(QIODevice::ReadOnly));
+    const QByteArray contenuto = prima.readAll();
+
+    const int altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(altro, 0);
+    ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
+    ui::UiRecorder utente;
+    {
+        ui::ScopedUi ambito(utente);
+        const ApplicaDeposito applica = [](const QString&, const QString&, QString*) { return EsitoModifica::Applicata; };
+        CompletaFileSospeso(H, percorso, QStringLiteral("Registro"), applica);
+    }
+    qunsetenv("CELLARIX_ATTESA_PROVA");
+    ::close(altro);
+    const QStringList box = utente.lines().filter(QStringLiteral("BOX"));
+    ASSERT_EQ(box.size(), 1) << utente.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(box[0].contains(QStringLiteral("non può essere aggiornato: la cartella ") + cartella +
+                                QStringLiteral(" è in uso da un altro programma. Righe non ancora applicate: ")) &&
+                box[0].endsWith(QStringLiteral("Il prossimo avvio del programma riproverà.")))
+        << box[0].toStdString();
+    QFile dopo(percorso);
+    ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dopo.readAll(), contenuto);
+    EXPECT_EQ(FileSospesi(percorso).size(), 1);
 }
 
 // A start that completes a print killed after its commit tells the user once the store is free:

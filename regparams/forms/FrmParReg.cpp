@@ -1,9 +1,11 @@
 #include "regparams/forms/FrmParReg.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "regparams/CantinaIni.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ControllaData.h"
+#include "shared/host/UnitaEsclusiva.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -463,7 +465,8 @@ bool FrmParReg::salvaParametri()
         return false;
     // Nothing stored is never taken for a save: the form stays as typed, for an OK again.
     if (!s.esito.ok) {
-        ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + s.esito.errore,
+        ui::messageBox(QStringLiteral("I parametri del registro non sono stati salvati.\r\n") + s.esito.errore +
+                           (win::isFolderBusy(s.esito.errore) ? QStringLiteral(".\r\n") + NienteRegistratoInUso() : QString()),
                        windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         return false;
     }

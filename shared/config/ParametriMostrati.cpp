@@ -148,7 +148,9 @@ QString ParametriMostrati::NonScritti(const QString& cosa, const QString& file, 
     return cosa + (esito.parziale ? QStringLiteral(" NON sono stati registrati tutti: il file ")
                                   : QStringLiteral(" NON sono stati registrati: il file ")) +
            win::displayPath(file) + QStringLiteral(" non è stato scritto (") + esito.errore +
-           QStringLiteral("). Le modifiche sono rimaste: confermare di nuovo quando il file potrà essere scritto.");
+           (win::isFolderBusy(esito.errore)
+                ? QStringLiteral("). Le modifiche sono rimaste: confermare di nuovo quando l'altro programma ha terminato.")
+                : QStringLiteral("). Le modifiche sono rimaste: confermare di nuovo quando il file potrà essere scritto."));
 }
 
 }  // namespace cellarix

@@ -9,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +92,7 @@ TEST(Attesa, AWaitShowsTheHourglassAndTheStatusLineAndPaintsOnlyTheWindows)
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.hourglassDepth(), 0);
     EXPECT_EQ(f.pannello->caption(), QStringLiteral("Pronto"));
-    EXPECT_EQ(f.campo->text(), QStringLiteral("a"));  // the key is the user's once the program listens again
+    EXPECT_EQ(f.campo->text(), QStringLiteral("a"));  // posted to the control by the program, not given by the user
 
     // A write that finds the data free at once, or that must not wait: nothing shown.
     recorder = UiRecorder();
@@ -99,6 +103,68 @@ TEST(Attesa, AWaitShowsTheHourglassAndTheStatusLineAndPaintsOnlyTheWindows)
     }
     EXPECT_TRUE(recorder.lines().isEmpty());
     EXPECT_EQ(recorder.hourglassDepth(), 0);
+}
+
+// A key and a click on w, given to w's window as the window system gives a user's input to it: kept
+// until the program's event loop hands them over.
+void inputDellUtente(QWidget* w, Qt::Key tasto, const QString& testo)
+{
+    QWindow* finestra = w->window()->windowHandle();
+    ASSERT_NE(finestra, nullptr);
+    const QPointF punto = w->mapTo(w->window(), QPointF(w->width() / 2.0, w->height() / 2.0));
+    const QPointF globale = w->window()->mapToGlobal(punto);
+    QCoreApplication::postEvent(finestra, new QKeyEvent(QEvent::KeyPress, tasto, Qt::NoModifier, testo));
+    QCoreApplication::postEvent(finestra, new QKeyEvent(QEvent::KeyRelease, tasto, Qt::NoModifier, testo));
+    QCoreApplication::postEvent(finestra, new QMouseEvent(QEvent::MouseButtonPress, punto, punto, globale, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(finestra, new QMouseEvent(QEvent::MouseButtonRelease, punto, punto, globale,
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The program's event loop, until it has waited for the user a few times.
+void inAscolto()
+{
+    for (int i = 0; i < 4; ++i) {
+        QTimer::singleShot(1, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// What the user clicks and types while a wait shows is dropped once the program listens again, never
+// played back on what the window shows then: after a refused write as after one that went through.
+// What the user gives afterwards is the user's.
+TEST(Attesa, InputGivenWhileAWaitShowsIsDroppedNotPlayedBack)
+{
+    ensureTestApp();
+    UiRecorder recorder;
+    ScopedUi scoped(recorder);
+    Finestra f;
+    auto* bottone = new QPushButton(QStringLiteral("Elimina"), &f);
+    f.layout()->addWidget(bottone);
+    int cliccato = 0;
+    QObject::connect(bottone, &QPushButton::clicked, [&] { ++cliccato; });
+    f.show();
+    f.activateWindow();
+    f.campo->setFocus();
+    inAscolto();
+    for (const bool rifiutata : {true, false}) {
+        allaProssimaAttesa([&] { inputDellUtente(bottone, Qt::Key_X, QStringLiteral("x")); });
+        int limite = 400;
+        int volte = 0;
+        QElapsedTimer t;
+        t.start();
+        while (win::attendiDati(&limite, volte++) && (rifiutata || t.elapsed() < 300)) {
+        }
+        EXPECT_EQ(recorder.lines().filter(QStringLiteral("WAIT")).size(), rifiutata ? 1 : 2);
+        inAscolto();
+        EXPECT_EQ(cliccato, 0) << rifiutata;
+        EXPECT_TRUE(f.campo->text().isEmpty()) << rifiutata;
+        EXPECT_EQ(recorder.hourglassDepth(), 0);
+    }
+    inputDellUtente(bottone, Qt::Key_X, QStringLiteral("x"));
+    inAscolto();
+    EXPECT_EQ(cliccato, 1);
+    EXPECT_EQ(f.campo->text(), QStringLiteral("x"));
 }
 
 }  // namespace

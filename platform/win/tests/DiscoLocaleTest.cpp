@@ -1,5 +1,6 @@
 // A company's folder on a filesystem that is not a disk of this machine is refused, in words that name
 // it; the folder's write lock is taken there by nobody, and a lock that cannot be taken writes nothing.
+#include "platform/win/AttesaDati.h"
 #include "platform/win/CausaErrore.h"
 #include "platform/win/DiscoLocale.h"
 #include "platform/win/Windows.h"
@@ -7,12 +8,17 @@
 #include "testing/SenzaPrivilegi.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace cellarix;
@@ -238,4 +244,76 @@ TEST(FolderWriteLock, ALockThatCannotBeTakenWritesNothingAndSaysWhy)
     // Taken once it can be.
     QString errore;
     EXPECT_TRUE(win::writeWholeFile(file, "nuovo\r\n", &errore)) << errore.toStdString();
+}
+
+namespace {
+
+// What the wait showed, and another program's lock that the test lets go at a step of it.
+QList<win::FaseAttesa> fasi;
+int altro = -1;
+int lasciaAlPasso = -1;
+
+void registra(win::FaseAttesa f)
+{
+    fasi << f;
+    if (f == win::FaseAttesa::Passo && --lasciaAlPasso == 0) {
+        ::close(altro);
+        altro = -1;
+    }
+}
+
+}  // namespace
+
+// Another program holds the folder's lock (a descriptor of its own, as a process has): a writer waits for
+// it the one wait, shown, and is refused after it in words naming the folder, writing nothing; a lock let
+// go during the wait is taken, and the write goes through.
+TEST(FolderWriteLock, ALockHeldElsewhereIsWaitedForTheOneWaitShownThenRefused)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString cartella = QDir(radice.path()).canonicalPath();
+    const QString file = cartella + QStringLiteral("/VE___PRW.TXT");
+    const Variabile attesa("CELLARIX_ATTESA_PROVA", QStringLiteral("300"));
+    const win::GancioAttesa prima = win::impostaGancioAttesa(registra);
+    struct Caso {
+        int lasciaAlPasso;  // -1: held past the wait
+        bool scritto;
+    };
+    for (const Caso c : {Caso{-1, false}, Caso{3, true}}) {
+        fasi.clear();
+        lasciaAlPasso = c.lasciaAlPasso;
+        altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(altro, 0);
+        ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+        QElapsedTimer t;
+        t.start();
+        QString errore;
+        EXPECT_EQ(win::writeWholeFile(file, "nuovo\r\n", &errore), c.scritto) << c.lasciaAlPasso;
+        if (altro >= 0)
+            ::close(altro);
+        ASSERT_FALSE(fasi.isEmpty());
+        EXPECT_EQ(fasi.first(), win::FaseAttesa::Inizio);
+        EXPECT_TRUE(fasi.contains(win::FaseAttesa::Passo));
+        if (c.scritto) {
+            EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+            EXPECT_FALSE(fasi.contains(win::FaseAttesa::Fine));
+            EXPECT_EQ(voci(cartella), QStringList{QStringLiteral("VE___PRW.TXT")});
+            continue;
+        }
+        EXPECT_GE(t.elapsed(), 300);
+        EXPECT_EQ(fasi.last(), win::FaseAttesa::Fine);
+        EXPECT_EQ(errore, QStringLiteral("la cartella ") + cartella + QStringLiteral(" è in uso da un altro programma"));
+        EXPECT_TRUE(win::isFolderBusy(QStringLiteral("VE___PRW.TXT: ") + errore));
+        EXPECT_TRUE(voci(cartella).isEmpty()) << voci(cartella).join(u' ').toStdString();
+        altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+        {
+            const win::FolderWriteLock blocco(file);
+            EXPECT_FALSE(blocco.held());
+            EXPECT_TRUE(blocco.busy());
+            EXPECT_EQ(blocco.error(), errore);
+        }
+        ::close(altro);
+    }
+    win::impostaGancioAttesa(prima);
 }

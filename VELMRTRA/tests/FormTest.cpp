@@ -3,6 +3,7 @@
 #include "VELMRTRA/forms/FrmVbRegcom.h"
 #include "VELMRTRA/tests/Azienda.h"
 #include "platform/ui/UiRecorder.h"
+#include "testing/AltroUtente.h"
 #include "registers/Progressivi.h"
 #include "testing/Applicazione.h"
 
@@ -216,6 +217,34 @@ TEST_F(FormTest, RegisterParametersStoreTheDepositsProgressives)
     EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 3), QStringLiteral("31012016000150"));
     // The wine register's position only: the oil register's stays as it was.
     EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 23).trimmed(), QString());
+}
+
+// The store held by another program past the wait: the new last print and line are refused in words and
+// the form keeps what the store holds, so nothing later runs from figures that were never stored.
+TEST_F(FormTest, RegisterParametersRefusedByAHeldStoreLeaveTheFormAsStored)
+{
+    const QByteArray attesa = qgetenv("CELLARIX_ATTESA_PROVA");
+    qputenv("CELLARIX_ATTESA_PROVA", "200");
+    const auto f = apri();
+    const qintptr h = f->regcom().handle;
+    const QString data = f->regcom().UltimaData;
+    const int32_t riga = f->regcom().PMovMag;
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    recorder.queueAnswer(ui::Answer::Yes);
+    testing::quandoModale([](QWidget* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("Parametri_Input_1"))->setText(QStringLiteral("31012016"));
+        d->findChild<QLineEdit*>(QStringLiteral("Parametri_Input_0"))->setText(QStringLiteral("000150"));
+        d->findChild<QPushButton*>(QStringLiteral("OkOpzioni"))->click();
+        d->close();
+    });
+    c<QPushButton>(f.get(), "Par_Reg")->click();
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    qputenv("CELLARIX_ATTESA_PROVA", attesa);
+    EXPECT_EQ(recorder.lines().filter(QStringLiteral("exclamation")).size(), 1) << recorder.lines().join(u'\n').toStdString();
+    EXPECT_EQ(registri::LeggiProgressiviDeposito(h, QStringLiteral("001"), 3), QStringLiteral("31122015000120"));
+    EXPECT_EQ(f->regcom().UltimaData, data);
+    EXPECT_EQ(f->regcom().PMovMag, riga);
 }
 
 TEST(FormSenzaDepositi, TheProgramEndsAfterSayingSo)

@@ -202,8 +202,9 @@ bool FormRegistro::parametriProgressivi(int16_t tipo, QString& progrDep, const Q
             esito.stato = EsitoProgressivi::Scritti;
             break;
         case CambioProgressivi::NonScritti:
+            // Nothing was stored: the form keeps showing what the store holds.
             esito.stato = EsitoProgressivi::NonScritti;
-            break;
+            return esito;
         case CambioProgressivi::Variati:
             esito.stato = EsitoProgressivi::Variati;
             return esito;

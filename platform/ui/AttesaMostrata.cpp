@@ -35,6 +35,12 @@ public:
         if (!oggetto->isWindowType())
             return false;
         switch (evento->type()) {
+        // The window system asks the window before it gives a key to the shortcuts (an accelerator,
+        // Alt with a button's letter): taken by the window, the key is no shortcut, and comes to the
+        // window as a key, dropped below.
+        case QEvent::ShortcutOverride:
+            evento->accept();
+            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -165,6 +166,39 @@ TEST(Attesa, InputGivenWhileAWaitShowsIsDroppedNotPlayedBack)
     inAscolto();
     EXPECT_EQ(cliccato, 1);
     EXPECT_EQ(f.campo->text(), QStringLiteral("x"));
+}
+
+// An accelerator (Alt with a button's letter) typed while the wait shows is dropped too: the window
+// system gives it to the shortcuts before the window sees the key.
+TEST(Attesa, AnAcceleratorGivenWhileAWaitShowsActsOnNothing)
+{
+    ensureTestApp();
+    UiRecorder recorder;
+    ScopedUi scoped(recorder);
+    Finestra f;
+    auto* bottone = new QPushButton(QStringLiteral("&Elimina"), &f);
+    f.layout()->addWidget(bottone);
+    int cliccato = 0;
+    QObject::connect(bottone, &QPushButton::clicked, [&] { ++cliccato; });
+    f.show();
+    f.activateWindow();
+    f.campo->setFocus();
+    inAscolto();
+    QTest::keyClick(f.windowHandle(), Qt::Key_E, Qt::AltModifier);
+    QTest::qWait(300);  // a button's accelerator clicks it a moment later
+    ASSERT_EQ(cliccato, 1);
+    cliccato = 0;
+    allaProssimaAttesa([&] { QTest::keyClick(f.windowHandle(), Qt::Key_E, Qt::AltModifier); });
+    int limite = 300;
+    int volte = 0;
+    while (win::attendiDati(&limite, volte++)) {
+    }
+    inAscolto();
+    QTest::qWait(300);
+    EXPECT_EQ(cliccato, 0);
+    QTest::keyClick(f.windowHandle(), Qt::Key_E, Qt::AltModifier);
+    QTest::qWait(300);  // a button's accelerator clicks it a moment later
+    EXPECT_EQ(cliccato, 1);
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ struct Stato {
 
 Stato& stato()
 {
-    static Stato s;
+    // Never destroyed: a store the record manager still holds at the exit lets go of its names here.
+    static Stato& s = *new Stato;
     return s;
 }
 

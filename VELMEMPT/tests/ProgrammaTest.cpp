@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include <sqlite3.h>
@@ -646,8 +647,9 @@ TEST_F(Programma, ASaveLoadedBeforeARepairThatLostPositionsStoresNothing)
 }
 
 // One empty's code changed by a byte into another's (the 20-litre keg's into the 75 cl bottle's) and
-// the index that told them apart lost: neither row is kept as that code's record, both are counted
-// lost, and the damaged file is kept as it was.
+// the index that told them apart lost: neither row is kept as that code's record, and as the byte's
+// page is one the damage touched, none of its rows is: the table's one page is counted lost, and the
+// damaged file is kept as it was.
 TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
 {
     creaDb();
@@ -677,7 +679,7 @@ TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
                                             QStringLiteral(" è stato riparato il "),
                                         QStringLiteral("YesNo"))))
         << e.log[1].toStdString();
-    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Vuoti: 2 record su 4.\\nIl file danneggiato "
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Vuoti: tutti i record (4).\\nIl file danneggiato "
                                                  "è stato conservato come ") +
                                   copia + QStringLiteral(". Non è una copia")))
         << e.log[1].toStdString();
@@ -689,13 +691,97 @@ TEST_F(Programma, ARepairKeepsNoRowUnderAnotherEmptysCode)
     QStringList codici;
     for (; !rs->eof(); rs->moveNext())
         codici << rs->value(QStringLiteral("codart")).toString();
-    EXPECT_EQ(codici, (QStringList{QStringLiteral("BT"), QStringLiteral("CASSA")}));
+    EXPECT_EQ(codici, QStringList{});
+}
+
+// The empties' table as SQLite holds it: each row's rowid and every field as its kind and its bytes.
+QStringList RigheVuoti(const QString& file)
+{
+    QStringList righe;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT rowid, quote(codart), typeof(descrizione) || ':' || hex(descrizione), quote([prezzo a cauzione]), "
+                               "quote([prezzo di vendita]) FROM tabvuoti ORDER BY rowid",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList r;
+            for (int i = 0; i < 5; ++i)
+                r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            righe << r.join(u'|');
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return righe;
+}
+
+// 64 random bytes over the end of the empties' only page, where its first rows lie, as a disk that wrote
+// another sector's bytes there. Rows still read from that page (a pallet's price of some thousands, a
+// sale price of -123) are the damage's: none becomes a record, every row of the page is counted lost
+// and stays in the kept copy, and after Yes the empties' table holds no figure the damage wrote.
+TEST_F(Programma, NoRowOfAPageTheDamageTouchedBecomesARecord)
+{
+    creaDb();
+    {
+        auto d = db::Database::open(PercorsoDbVuoti());
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VUOTOPALLET01','PALLET EPAL IN LEGNO 80X120 CM',2.345,15)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VUOTOPALLET02','PALLET EPAL IN LEGNO 80X120 CM',2.345,15)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT1','Bottiglia 75 cl',0.1,0.2)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT2','Fusto 20 l',30,40)"));
+        d->execute(QStringLiteral("INSERT INTO tabvuoti VALUES ('VT3','Cassa\t6 bt',1,2)"));
+    }
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QStringList prima = RigheVuoti(file);
+    ASSERT_EQ(prima.size(), 7);
+    int pagina = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'tabvuoti'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            pagina = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(pagina, 1);
+    QByteArray rumore(64, '\0'), danneggiato;
+    std::mt19937 casuale(1);
+    for (char& c : rumore)
+        c = char(casuale());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(pagina) * 4096 - rumore.size()));
+        ASSERT_EQ(f.write(rumore), rumore.size());
+        ASSERT_TRUE(f.seek(0));
+        danneggiato = f.readAll();
+    }
+    // Confirmed, the table starts from what came back: nothing, and the program says so as at any start.
+    const auto e = esegui({QStringLiteral("startanswer Yes"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    const QStringList copie = testing::CopieAccanto(file);
+    ASSERT_EQ(copie.size(), 1) << copie.join(u' ').toStdString();
+    const QStringList dopo = RigheVuoti(file);
+    for (const QString& r : dopo)
+        EXPECT_TRUE(prima.contains(r)) << r.toStdString();  // a figure the damage wrote, taken for a record
+    EXPECT_TRUE(dopo.isEmpty());
+    ASSERT_EQ(e.log.size(), 3) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Vuoti: tutti i record (7).\\nIl file danneggiato")))
+        << e.log[1].toStdString();
+    EXPECT_EQ(e.log[2], box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                            QStringLiteral("Lista Vuoti Vuota, Impossibile eseguire il Programma")));
+    QFile k(QFileInfo(file).absolutePath() + u'/' + copie[0]);
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(k.readAll() == danneggiato);
 }
 
 // What a repair says it lost is true. A table whose pages the damage did not touch is no loss, whatever
-// its descriptions hold (a TAB copied from the host); a file cut inside the empties' page, with the index
-// that counted them, says that how many were lost is not known rather than a number lower than the
-// truth. Answered No, the program ends before it stores anything.
+// its descriptions hold (a TAB copied from the host, a letter in the host's code page that is no UTF-8,
+// which no program here writes): its rows come back byte for byte. A file cut inside the empties' page,
+// with the index that counted them: none of that page's rows is kept, and every record of the table is
+// said lost. Answered No, the program ends before it stores anything.
 TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
 {
     const struct {
@@ -704,8 +790,8 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
         const char* domanda;
     } casi[] = {
         {"an empty table lost", false, nullptr},
-        {"cut inside the empties' page", true, "tabella Vuoti: un numero non noto di record (recuperati 4); tabella "
-                                               "Clienti Vuoti: tutti i record; tabella Posizioni Vuoti: tutti i record."},
+        {"cut inside the empties' page", true, "tabella Vuoti: tutti i record; tabella Clienti Vuoti: tutti i record; "
+                                               "tabella Posizioni Vuoti: tutti i record."},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -720,6 +806,16 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
             if (!c.taglio)
                 d->execute(QStringLiteral("DELETE FROM posvuotivuo"));
         }
+        if (!c.taglio) {
+            sqlite3* altro = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &altro), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(altro, "UPDATE tabvuoti SET descrizione = CAST(CAST(descrizione AS BLOB) || x'e8' AS TEXT) "
+                                          "WHERE codart LIKE 'VT%'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(altro);
+        }
+        const QStringList prima = RigheVuoti(file);
         if (c.taglio)
             ASSERT_TRUE(testing::TagliaTraIRecord(file, QStringLiteral("tabvuoti")));
         else
@@ -734,9 +830,7 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
                                                  win::displayPath(file) +
                                                  QStringLiteral(". Segue la riparazione del Data Base"))});
             EXPECT_TRUE(testing::CopieAccanto(file).isEmpty());
-            auto d = db::Database::open(file);
-            auto rs = d->openSnapshot(QStringLiteral("SELECT count(*) AS n FROM tabvuoti WHERE descrizione LIKE 'Cassa\t% bt'"));
-            EXPECT_EQ(rs->value(QStringLiteral("n")).toInt(), 6);
+            EXPECT_EQ(RigheVuoti(file), prima);
             continue;
         }
         EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
@@ -746,7 +840,7 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
         EXPECT_TRUE(e.log[1].endsWith(QStringLiteral("(No: il programma termina senza registrare nulla)")))
             << e.log[1].toStdString();
         auto d = db::Database::open(file);
-        EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 4);
+        EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 0);
         EXPECT_EQ(d->openTable(QStringLiteral("posvuotivuo"))->recordCount(), 0);
     }
 }

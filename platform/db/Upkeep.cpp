@@ -342,18 +342,25 @@ Named namedByIndexes(Run& r, const QString& table, const QStringList& columns)
     return named;
 }
 
-// True when the check finds nothing wrong with the pages of the table and of its indexes, at most
-// values its rules refuse (written there by another hand): the damage did not touch those rows, and
-// they are records whatever they hold.
-bool pagesSound(sqlite3* db, const QString& table)
+// What the check finds on the pages of a table and of its indexes. Sound: nothing wrong, at most values
+// its rules refuse (written there by another hand): the damage did not touch those rows, and they are
+// records whatever they hold. Pages: those the check names.
+struct Check {
+    bool sound = false;
+    QSet<int> pages;
+};
+
+Check checkTable(sqlite3* db, const QString& table)
 {
+    Check check;
     sqlite3_stmt* st = nullptr;
     const QByteArray name = table.toUtf8();
     if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_integrity_check(?)", -1, &st, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return false;
+        return check;
     }
+    static const QRegularExpression page(QStringLiteral(R"(\bpage (\d+))"), QRegularExpression::CaseInsensitiveOption);
     bool sound = true;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -361,9 +368,187 @@ bool pagesSound(sqlite3* db, const QString& table)
         if (found != QLatin1String("ok") && !found.startsWith(QLatin1String("CHECK constraint failed")) &&
             !found.startsWith(QLatin1String("NULL value in")))
             sound = false;
+        for (auto m = page.globalMatch(found); m.hasNext();) check.pages.insert(m.next().captured(1).toInt());
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE && sound;
+    check.sound = rc == SQLITE_DONE && sound;
+    return check;
+}
+
+// A table's tree as its pages hold it, read byte by byte: the leaf each rowid was read from, and the
+// pages that are not as SQLite writes them (a page cut short, cells that overlap or leave bytes of the
+// page unaccounted for, rowids out of order, a record whose header does not add up to its size), with
+// every page reached through one of those. Random bytes over a page rarely leave it as it is written.
+struct Leaves {
+    QHash<qint64, int> pageOf;
+    QSet<int> damaged;
+};
+
+qint64 varint(const QByteArray& b, int& at, int end)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (at >= end) {
+            at = end + 1;  // past the end: no varint
+            return 0;
+        }
+        const auto c = static_cast<unsigned char>(b[at++]);
+        if (i == 8) return qint64((v << 8) | c);
+        v = (v << 7) | (c & 0x7f);
+        if (!(c & 0x80)) break;
+    }
+    return qint64(v);
+}
+
+int u16(const QByteArray& b, int at)
+{
+    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+qint64 u32(const QByteArray& b, int at)
+{
+    return (qint64(static_cast<unsigned char>(b[at])) << 24) | (u16(b, at + 1) << 8) | static_cast<unsigned char>(b[at + 3]);
+}
+
+// True when the record's header declares as many bytes as the cell holds, and no more fields than the
+// table has. A header that goes on past the page is not judged.
+bool recordAddsUp(const QByteArray& b, int at, int local, qint64 payload, int columns)
+{
+    int p = at;
+    const qint64 header = varint(b, p, at + local);
+    if (p > at + local || header < p - at) return false;
+    if (header > local) return header <= payload;
+    qint64 size = header;
+    int fields = 0;
+    while (p < at + header) {
+        const qint64 type = varint(b, p, at + int(header));
+        if (p > at + header || type == 10 || type == 11 || ++fields > columns) return false;
+        static const int fixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+        size += type < 10 ? fixed[type] : (type - 12 - (type & 1)) / 2;
+    }
+    return size == payload;
+}
+
+int rootPage(sqlite3* db, const QString& table)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray name = table.toUtf8();
+    int root = 0;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return root;
+}
+
+Leaves readLeaves(sqlite3* db, int root, int columns)
+{
+    Leaves leaves;
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 fileSize = 0;
+    unsigned char header[100] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+        file->pMethods->xFileSize(file, &fileSize) != SQLITE_OK ||
+        file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) {
+        leaves.damaged.insert(root);
+        return leaves;
+    }
+    const int size = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
+    const int usable = size - header[20];
+    const qint64 pages = (fileSize + size - 1) / size;
+    // A page the header counts that the file no longer holds (a file cut short) is missing, not spoilt.
+    const qint64 counted = std::max<qint64>(pages, (qint64(header[28]) << 24) | (header[29] << 16) | (header[30] << 8) | header[31]);
+    const int maxLocal = usable - 35, minLocal = (usable - 12) * 32 / 255 - 23;
+    if (size < 512 || usable < 480) {
+        leaves.damaged.insert(root);
+        return leaves;
+    }
+    // A page to read, whether it was reached through a damaged page, and the keys its parent leaves it.
+    struct Next {
+        int page;
+        bool below;
+        qint64 above, upTo;
+    };
+    QSet<int> seen;
+    QList<Next> todo{{root, false, INT64_MIN, INT64_MAX}};
+    while (!todo.isEmpty()) {
+        const auto [n, below, above, upTo] = todo.takeLast();
+        if (n > pages && n <= counted) continue;
+        if (n < 2 || n > pages || seen.contains(n)) {
+            leaves.damaged.insert(n);
+            continue;
+        }
+        seen.insert(n);
+        QByteArray b(size, '\0');
+        bool bad = below || file->pMethods->xRead(file, b.data(), size, sqlite3_int64(n - 1) * size) != SQLITE_OK;
+        const int type = static_cast<unsigned char>(b[0]);
+        const bool leaf = type == 13;
+        const int start = leaf ? 8 : 12;
+        const int cells = u16(b, 3);
+        const int content = u16(b, 5) == 0 ? 65536 : u16(b, 5);
+        const qsizetype children = todo.size();
+        bad = bad || (type != 13 && type != 5) || start + 2 * cells > content || content > usable;
+        // Every byte from the content's start is a cell's, a free block's or one of the fragments counted.
+        QList<QPair<int, int>> used;  // (start, end)
+        qint64 previous = above;
+        for (int i = 0; i < cells && !bad; ++i) {
+            const int at = u16(b, start + 2 * i);
+            int p = at;
+            qint64 key = 0;
+            int end = 0;
+            if (at < content || at + 4 > usable) {
+                bad = true;
+            } else if (leaf) {
+                const qint64 payload = varint(b, p, usable);
+                key = varint(b, p, usable);
+                const qint64 spill = minLocal + (payload - minLocal) % (usable - 4);
+                const int local = int(payload <= maxLocal ? payload : spill <= maxLocal ? spill : minLocal);
+                end = std::max(p + local + (payload > maxLocal ? 4 : 0), at + 4);
+                bad = p > usable || payload < 0 || end > usable || key <= previous || key > upTo ||
+                      !recordAddsUp(b, p, local, payload, columns);
+                if (!bad && leaves.pageOf.contains(key)) leaves.damaged.insert(leaves.pageOf.value(key));
+                if (!bad) leaves.pageOf.insert(key, n);
+            } else {
+                p = at + 4;
+                key = varint(b, p, usable);
+                end = p;
+                const qint64 child = u32(b, at);
+                bad = p > usable || key < previous || key > upTo || child < 2 || child > counted;
+                if (!bad) todo.append({int(child), false, previous, key});
+            }
+            previous = key;
+            used.append({at, end});
+        }
+        for (int freeAt = bad ? 0 : u16(b, 1); freeAt != 0 && !bad;) {
+            const int length = freeAt + 4 <= usable ? u16(b, freeAt + 2) : 0;
+            const int next = length ? u16(b, freeAt) : 0;
+            bad = freeAt < content || length < 4 || (next != 0 && next <= freeAt + length);
+            used.append({freeAt, freeAt + length});
+            freeAt = next;
+        }
+        if (!bad) {
+            std::sort(used.begin(), used.end());
+            qint64 accounted = static_cast<unsigned char>(b[7]);
+            for (int i = 0; i < used.size() && !bad; ++i) {
+                bad = used[i].second > usable || (i > 0 && used[i].first < used[i - 1].second);
+                accounted += used[i].second - used[i].first;
+            }
+            bad = bad || accounted != usable - content;
+        }
+        if (!bad && !leaf) {
+            const qint64 right = u32(b, 8);
+            bad = right < 2 || right > counted;
+            if (!bad) todo.append({int(right), false, previous, upTo});
+        }
+        if (bad) {
+            leaves.damaged.insert(n);
+            // What a spoilt page points to may be any page.
+            for (qsizetype i = children; i < todo.size(); ++i) todo[i].below = true;
+        }
+    }
+    return leaves;
 }
 
 // A value as the engine writes it for a field of that type: text is UTF-8 (control characters
@@ -456,8 +641,9 @@ QSet<qint64> sharingAKey(Run& r, const QString& table)
 
 // Copies the rows of a table that can still be read: from the start up to the first damaged
 // page, then from the end back down to it. A table whose pages the damage did not touch comes back
-// as it is. Of a damaged one only records come back: a row whose values no program writes, one whose
-// key is not the one its index holds for it, and the rows that share a unique key are kept out. What
+// as it is. Of a damaged one only records come back: the rows of a page the damage touched stay in the
+// kept copy, a page told by its bytes, by the check, or by one of its rows (values no program writes, a
+// key that is not the one its index holds for it, a unique key another row shares). What
 // did not come back is counted against the records the indexes name; when no index can be read to its
 // end, against the rows read, but only while each of them was a record: otherwise how many records
 // were lost is not known, and said so.
@@ -488,8 +674,17 @@ void salvageTable(Run& r, const QString& table, int columns)
         sqlite3_finalize(insert);
         throw e;
     }
-    // A row of pages the damage did not touch was written there, whatever it holds.
-    const bool sound = pagesSound(r.source, table);
+    // A row of pages the damage did not touch was written there, whatever it holds. Of a table it
+    // touched, a row comes back only from a page that is as written, and holds no sign of the damage.
+    const Check check = checkTable(r.source, table);
+    const bool sound = check.sound;
+    Leaves leaves;
+    if (!sound) {
+        leaves = readLeaves(r.source, rootPage(r.source, table), columns);
+        leaves.damaged += check.pages;
+    }
+    // Pages found spoilt by a row read from them: every row they gave is taken back.
+    QSet<int> spoilt;
     const Named indexed = namedByIndexes(r, table, names);
     const bool indexWhole = indexed.complete;
     const QSet<qint64>& named = indexed.rowids;
@@ -520,6 +715,11 @@ void salvageTable(Run& r, const QString& table, int columns)
             first = false;
             previous = rowid;
             read.insert(rowid);
+            const int page = leaves.pageOf.value(rowid);
+            if (!sound && (page == 0 || leaves.damaged.contains(page))) {
+                notAllRecords = true;
+                continue;
+            }
             bool record = true;
             for (int i = 1; record && !sound && i <= columns; ++i)
                 record = writtenByAProgram(sqlite3_column_value(st, i), types[i - 1]);
@@ -531,6 +731,7 @@ void salvageTable(Run& r, const QString& table, int columns)
                 record = ix->second.value(rowid) == key;
             }
             if (!record) {
+                spoilt.insert(page);
                 notAllRecords = true;
                 continue;
             }
@@ -544,8 +745,10 @@ void salvageTable(Run& r, const QString& table, int columns)
             else if ((done & 0xff) == SQLITE_CONSTRAINT && done != SQLITE_CONSTRAINT_UNIQUE && sound)
                 ++refused;
             // Values the table's own rules refuse were not written by a program either: kept out.
-            else if ((done & 0xff) == SQLITE_CONSTRAINT)
+            else if ((done & 0xff) == SQLITE_CONSTRAINT) {
+                spoilt.insert(page);
                 notAllRecords = true;
+            }
             else {
                 const DbError e = errorOf(r.target, done, r.asGiven);
                 sqlite3_finalize(st);
@@ -560,7 +763,11 @@ void salvageTable(Run& r, const QString& table, int columns)
     sqlite3_finalize(insert);
     if (refused > 0) r.refused << QStringLiteral("'%1' (%2 record)").arg(table).arg(refused);
 
-    const QSet<qint64> doubtful = sharingAKey(r, table);
+    QSet<qint64> doubtful = sharingAKey(r, table);
+    for (const qint64 rowid : std::as_const(doubtful)) spoilt.insert(leaves.pageOf.value(rowid));
+    spoilt.remove(0);
+    for (const qint64 rowid : std::as_const(kept))
+        if (spoilt.contains(leaves.pageOf.value(rowid))) doubtful.insert(rowid);
     if (!doubtful.isEmpty()) {
         sqlite3_stmt* remove = nullptr;
         const QByteArray sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table)).toUtf8();

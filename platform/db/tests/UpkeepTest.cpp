@@ -57,6 +57,7 @@ protected:
             EXPECT_GT(c, previous);
             EXPECT_EQ(rs->value(S("descrizione")).toString(), description(i));
             EXPECT_DOUBLE_EQ(rs->value(S("prezzo a cauzione")).toDouble(), i * 0.25);
+            EXPECT_TRUE(rs->value(S("prezzo di vendita")).isNull());
             previous = c;
         }
         return n;
@@ -703,7 +704,8 @@ TEST_F(Upkeep, RowsOfPagesTheDamageDidNotTouchAreRecordsWhateverTheyHold)
 }
 
 // A file cut short inside a table's page, the index that counted its records gone with the rest: the
-// page still says it held records where only zeros are left, and how many cannot be told.
+// page still says it held records where only zeros are left. It is a page the damage touched: none of
+// its rows is kept as a record, and how many there were cannot be told.
 TEST_F(Upkeep, AFileCutInsideAPageCountsNoFewerRecordsThanItLost)
 {
     const QString agenti = file(S("VE001AGE.MDB"));
@@ -720,14 +722,12 @@ TEST_F(Upkeep, AFileCutInsideAPageCountsNoFewerRecordsThanItLost)
         auto db = Database::open(agenti);
         kept = db->openTable(S("ASSEGNAZIONI"))->recordCount();
     }
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 63);
+    EXPECT_EQ(kept, 0);
     ASSERT_EQ(report.losses.size(), 1) << describeLosses(report).toStdString();
     EXPECT_EQ(report.losses[0].table, S("ASSEGNAZIONI"));
     EXPECT_EQ(report.losses[0].lost, -1);
-    EXPECT_EQ(report.losses[0].recovered, kept);
-    EXPECT_TRUE(describeLosses(report).contains(
-        QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': un numero non noto di record (recuperati %1).").arg(kept)))
+    EXPECT_EQ(report.losses[0].recovered, 0);
+    EXPECT_TRUE(describeLosses(report).contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record.")))
         << describeLosses(report).toStdString();
 }
 
@@ -736,16 +736,19 @@ TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
     // A byte of one row's code changed: into the next row's code with the index that would have
     // told them apart spoilt (which of the two is that code's record cannot be known), or into a
     // code of no record with the index whole (its key for the row is another) and an empty table's
-    // page lost, which is what the check finds.
+    // page lost, which is what the check finds. Either row tells that its page was touched, and how
+    // far the damage went on it cannot be known: the page's rows are counted lost, the others kept.
     const struct {
         char byte;
         bool spoilIndex;
-        int lost;
         QList<int> gone;
-    } cases[] = {{'1', true, 2, {10, 11}}, {'X', false, 1, {10}}};
+    } cases[] = {{'1', true, {10, 11}}, {'X', false, {10}}};
     const QByteArray sound = bytes(path);
     const qsizetype at = sound.indexOf((code(10) + description(10)).toUtf8());
     ASSERT_GT(at, 0);
+    const qsizetype page = at / 4096 * 4096;
+    ASSERT_EQ(sound[page], 13);
+    const int onThePage = (static_cast<unsigned char>(sound[page + 3]) << 8) | static_cast<unsigned char>(sound[page + 4]);
     for (const auto& c : cases) {
         write(path, 0, sound);
         write(path, at + 5, QByteArray(1, c.byte));
@@ -756,8 +759,8 @@ TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
         ASSERT_EQ(report.losses.size(), 1) << c.byte;
         EXPECT_EQ(report.losses[0].table, S("tabvuoti"));
         EXPECT_EQ(report.losses[0].before, kRows);
-        EXPECT_EQ(report.losses[0].lost, c.lost);
-        EXPECT_EQ(verifiedRecords(), kRows - c.lost);
+        EXPECT_EQ(report.losses[0].lost, onThePage);
+        EXPECT_EQ(verifiedRecords(), kRows - onThePage);
         EXPECT_TRUE(QFileInfo(report.damagedCopy).isFile());
         auto db = Database::open(path);
         auto rs = db->openTable(S("tabvuoti"));
@@ -773,51 +776,50 @@ TEST_F(Upkeep, ARecordWhoseKeyTheDamageChangedIsCountedNotKept)
     }
 }
 
-TEST_F(Upkeep, RowsMadeUpByRandomBytesAreNoRecords)
+TEST_F(Upkeep, NoFigureOfAPageTheDamageTouchedBecomesARecord)
 {
-    // Random bytes over part of a table page. What comes back are records with the codes they were
-    // written with, and the count is of those records. (Bytes that land inside a record's figures
-    // change it unseen: no file tells that; the codes are checked, not the prices.)
+    // Random bytes over part of a table page, at a record's start or anywhere. The bytes a page holds
+    // can look written (a description, a price) while they are the damage's: a row read from a page the
+    // damage touched never comes back, so every row that does is a record as it was written, and what
+    // the damaged page held is counted lost and stays in the kept copy.
     const QByteArray sound = bytes(path);
     const qsizetype page = sound.indexOf(description(kRows / 2).toUtf8()) / 4096 * 4096;
     ASSERT_GT(page, 0);
+    const auto u16 = [&sound, page](int at) {
+        return (static_cast<unsigned char>(sound[page + at]) << 8) | static_cast<unsigned char>(sound[page + at + 1]);
+    };
+    ASSERT_EQ(sound[page], 13);  // a leaf of the table
     std::mt19937 random(88);
     int damaged = 0;
-    for (int trial = 0; trial < 24; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
         write(path, 0, sound);
         QByteArray noise(64, '\0');
         for (char& c : noise) c = char(random());
-        write(path, page + 8 + qint64(random() % (4096 - 72)), noise);
+        const qint64 at = trial % 2 ? u16(8 + 2 * int(random() % u16(3))) + qint64(random() % 9)
+                                    : 8 + qint64(random() % (4096 - 72));
+        write(path, page + std::min<qint64>(at, 4096 - 64), noise);
+        const QByteArray spoilt = bytes(path);
         RepairReport report;
         try {
             report = repairDatabase(path);
         } catch (const DbError& e) {
-            ADD_FAILURE() << trial << ' ' << e.description().toStdString();
+            ADD_FAILURE() << e.description().toStdString();
             continue;
         }
-        QSet<QString> codes;
-        {
-            auto db = Database::open(path);
-            auto rs = db->openSnapshot(S("SELECT codart FROM tabvuoti"));
-            for (; !rs->eof(); rs->moveNext()) {
-                const QString c = rs->value(S("codart")).toString();
-                EXPECT_TRUE(c.size() == 6 && c.startsWith(u'V') && code(c.mid(1).toInt()) == c)
-                    << trial << ' ' << c.toStdString();
-                EXPECT_FALSE(codes.contains(c)) << trial;
-                codes.insert(c);
-            }
-        }
+        const int kept = verifiedRecords();
         if (report.complete()) {
-            EXPECT_EQ(codes.size(), kRows) << trial;
+            EXPECT_EQ(kept, kRows);
             continue;
         }
         ++damaged;
-        ASSERT_EQ(report.losses.size(), 1) << trial;
-        EXPECT_EQ(report.losses[0].before, kRows) << trial;
-        EXPECT_EQ(report.losses[0].lost, kRows - codes.size()) << trial;
+        ASSERT_EQ(report.losses.size(), 1);
+        EXPECT_EQ(report.losses[0].before, kRows);
+        EXPECT_EQ(report.losses[0].lost, kRows - kept);
+        EXPECT_TRUE(bytes(report.damagedCopy) == spoilt);
         QFile::remove(report.damagedCopy);
     }
-    EXPECT_GT(damaged, 0);
+    EXPECT_GT(damaged, 10);
 }
 
 TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)

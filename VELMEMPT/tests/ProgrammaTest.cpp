@@ -780,8 +780,8 @@ TEST_F(Programma, NoRowOfAPageTheDamageTouchedBecomesARecord)
 // What a repair says it lost is true. A table whose pages the damage did not touch is no loss, whatever
 // its descriptions hold (a TAB copied from the host, a letter in the host's code page that is no UTF-8,
 // which no program here writes): its rows come back byte for byte. A file cut inside the empties' page,
-// with the index that counted them: none of that page's rows is kept, and every record of the table is
-// said lost. Answered No, the program ends before it stores anything.
+// with the index that counted them, says that how many were lost is not known rather than a number lower
+// than the truth. Answered No, the program ends before it stores anything.
 TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
 {
     const struct {
@@ -790,8 +790,8 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
         const char* domanda;
     } casi[] = {
         {"an empty table lost", false, nullptr},
-        {"cut inside the empties' page", true, "tabella Vuoti: tutti i record; tabella Clienti Vuoti: tutti i record; "
-                                               "tabella Posizioni Vuoti: tutti i record."},
+        {"cut inside the empties' page", true, "tabella Vuoti: un numero non noto di record (recuperati 4); tabella "
+                                               "Clienti Vuoti: tutti i record; tabella Posizioni Vuoti: tutti i record."},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -840,7 +840,7 @@ TEST_F(Programma, ARepairCountsOnlyWhatTheDamageTook)
         EXPECT_TRUE(e.log[1].endsWith(QStringLiteral("(No: il programma termina senza registrare nulla)")))
             << e.log[1].toStdString();
         auto d = db::Database::open(file);
-        EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 0);
+        EXPECT_EQ(d->openTable(QStringLiteral("tabvuoti"))->recordCount(), 4);
         EXPECT_EQ(d->openTable(QStringLiteral("posvuotivuo"))->recordCount(), 0);
     }
 }

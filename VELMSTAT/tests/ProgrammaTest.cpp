@@ -847,8 +847,9 @@ TEST_F(Programma, AvvioDopoUnaRiparazioneCheContaSoloIlDanno)
         const char* persi;
     } casi[] = {
         {"years lost", false, 43, "Record persi: tabella Esercizi: tutti i record (2).\\nIl file"},
-        {"cut inside the assignments' page", true, 22,
-         "Record persi: tabella Assegnazioni: un numero non noto di record (recuperati 22).\\nIl file"},
+        // The row the cut goes through is read partly from zeros: it is not one of them.
+        {"cut inside the assignments' page", true, 21,
+         "Record persi: tabella Assegnazioni: un numero non noto di record (recuperati 21).\\nIl file"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -376,12 +376,15 @@ Check checkTable(sqlite3* db, const QString& table)
 }
 
 // A table's tree as its pages hold it, read byte by byte: the leaf each rowid was read from, and the
-// pages that are not as SQLite writes them (a page cut short, cells that overlap or leave bytes of the
-// page unaccounted for, rowids out of order, a record whose header does not add up to its size), with
-// every page reached through one of those. Random bytes over a page rarely leave it as it is written.
+// pages that are not as SQLite writes them (cells that overlap or leave bytes of the page unaccounted
+// for, rowids out of order, a record whose header does not add up to its size), with every page reached
+// through one of those. Random bytes over a page rarely leave it as it is written. A file cut short
+// changed no byte it still holds: of the page it cuts, the cells wholly before the cut are as written,
+// and the page is judged by them alone.
 struct Leaves {
     QHash<qint64, int> pageOf;
     QSet<int> damaged;
+    int cut = 0;
 };
 
 qint64 varint(const QByteArray& b, int& at, int end)
@@ -482,14 +485,17 @@ Leaves readLeaves(sqlite3* db, int root, int columns)
         }
         seen.insert(n);
         QByteArray b(size, '\0');
-        bool bad = below || file->pMethods->xRead(file, b.data(), size, sqlite3_int64(n - 1) * size) != SQLITE_OK;
+        const int held = int(std::min<qint64>(size, fileSize - qint64(n - 1) * size));
+        const int read = file->pMethods->xRead(file, b.data(), size, sqlite3_int64(n - 1) * size);
+        if (held < size) leaves.cut = n;
+        bool bad = below || (read != SQLITE_OK && !(held < size && read == SQLITE_IOERR_SHORT_READ));
         const int type = static_cast<unsigned char>(b[0]);
         const bool leaf = type == 13;
         const int start = leaf ? 8 : 12;
         const int cells = u16(b, 3);
         const int content = u16(b, 5) == 0 ? 65536 : u16(b, 5);
         const qsizetype children = todo.size();
-        bad = bad || (type != 13 && type != 5) || start + 2 * cells > content || content > usable;
+        bad = bad || (type != 13 && type != 5) || start + 2 * cells > std::min(content, held) || content > usable;
         // Every byte from the content's start is a cell's, a free block's or one of the fragments counted.
         QList<QPair<int, int>> used;  // (start, end)
         qint64 previous = above;
@@ -506,6 +512,7 @@ Leaves readLeaves(sqlite3* db, int root, int columns)
                 const qint64 spill = minLocal + (payload - minLocal) % (usable - 4);
                 const int local = int(payload <= maxLocal ? payload : spill <= maxLocal ? spill : minLocal);
                 end = std::max(p + local + (payload > maxLocal ? 4 : 0), at + 4);
+                if (end > held && end <= usable) continue;  // gone with the cut
                 bad = p > usable || payload < 0 || end > usable || key <= previous || key > upTo ||
                       !recordAddsUp(b, p, local, payload, columns);
                 if (!bad && leaves.pageOf.contains(key)) leaves.damaged.insert(leaves.pageOf.value(key));
@@ -514,6 +521,7 @@ Leaves readLeaves(sqlite3* db, int root, int columns)
                 p = at + 4;
                 key = varint(b, p, usable);
                 end = p;
+                if (end > held && end <= usable) continue;
                 const qint64 child = u32(b, at);
                 bad = p > usable || key < previous || key > upTo || child < 2 || child > counted;
                 if (!bad) todo.append({int(child), false, previous, key});
@@ -521,7 +529,7 @@ Leaves readLeaves(sqlite3* db, int root, int columns)
             previous = key;
             used.append({at, end});
         }
-        for (int freeAt = bad ? 0 : u16(b, 1); freeAt != 0 && !bad;) {
+        for (int freeAt = bad || held < size ? 0 : u16(b, 1); freeAt != 0 && !bad;) {
             const int length = freeAt + 4 <= usable ? u16(b, freeAt + 2) : 0;
             const int next = length ? u16(b, freeAt) : 0;
             bad = freeAt < content || length < 4 || (next != 0 && next <= freeAt + length);
@@ -535,7 +543,7 @@ Leaves readLeaves(sqlite3* db, int root, int columns)
                 bad = used[i].second > usable || (i > 0 && used[i].first < used[i - 1].second);
                 accounted += used[i].second - used[i].first;
             }
-            bad = bad || accounted != usable - content;
+            bad = bad || (held == size && accounted != usable - content);
         }
         if (!bad && !leaf) {
             const qint64 right = u32(b, 8);
@@ -676,11 +684,13 @@ void salvageTable(Run& r, const QString& table, int columns)
     }
     // A row of pages the damage did not touch was written there, whatever it holds. Of a table it
     // touched, a row comes back only from a page that is as written, and holds no sign of the damage.
-    const Check check = checkTable(r.source, table);
+    Check check = checkTable(r.source, table);
     const bool sound = check.sound;
     Leaves leaves;
     if (!sound) {
         leaves = readLeaves(r.source, rootPage(r.source, table), columns);
+        // The page a cut goes through is named by the check for the bytes it lost.
+        check.pages.remove(leaves.cut);
         leaves.damaged += check.pages;
     }
     // Pages found spoilt by a row read from them: every row they gave is taken back.

@@ -704,8 +704,7 @@ TEST_F(Upkeep, RowsOfPagesTheDamageDidNotTouchAreRecordsWhateverTheyHold)
 }
 
 // A file cut short inside a table's page, the index that counted its records gone with the rest: the
-// page still says it held records where only zeros are left. It is a page the damage touched: none of
-// its rows is kept as a record, and how many there were cannot be told.
+// page still says it held records where only zeros are left, and how many cannot be told.
 TEST_F(Upkeep, AFileCutInsideAPageCountsNoFewerRecordsThanItLost)
 {
     const QString agenti = file(S("VE001AGE.MDB"));
@@ -722,12 +721,14 @@ TEST_F(Upkeep, AFileCutInsideAPageCountsNoFewerRecordsThanItLost)
         auto db = Database::open(agenti);
         kept = db->openTable(S("ASSEGNAZIONI"))->recordCount();
     }
-    EXPECT_EQ(kept, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 63);
     ASSERT_EQ(report.losses.size(), 1) << describeLosses(report).toStdString();
     EXPECT_EQ(report.losses[0].table, S("ASSEGNAZIONI"));
     EXPECT_EQ(report.losses[0].lost, -1);
-    EXPECT_EQ(report.losses[0].recovered, 0);
-    EXPECT_TRUE(describeLosses(report).contains(QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': tutti i record.")))
+    EXPECT_EQ(report.losses[0].recovered, kept);
+    EXPECT_TRUE(describeLosses(report).contains(
+        QStringLiteral("Record persi: tabella 'ASSEGNAZIONI': un numero non noto di record (recuperati %1).").arg(kept)))
         << describeLosses(report).toStdString();
 }
 

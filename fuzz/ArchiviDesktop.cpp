@@ -8,7 +8,9 @@
 // cannot use; a database it opened is read without an error escaping, and every row is read as itself,
 // never as another agent's or as no row; a row the file held before its pages were damaged is there
 // after the repair, or the repair counted it among the records it lost and kept the damaged file; what
-// the repair kept is a record (no row made up of bytes no program writes), and its count is of records:
+// the repair kept is a record (no row made up of bytes no program writes, no row read from a page the
+// damage touched: where the damage can be seen, each row kept is, figure by figure, the row as it was),
+// and its count is of records:
 // exact, or said to be unknown. A table whose pages the damage did not touch comes back as it was, and
 // a row a program wrote on a page the damage did not touch is there after the repair.
 #include "fuzz/Ambiente.h"
@@ -484,6 +486,42 @@ void ConfrontaPagine(const char* tabella, const Tabella& modello, const Tabella&
     }
 }
 
+// The file as statements leave it, which the check finds whole: a damage at the file's level then is
+// the only one.
+bool Integro(const QString& percorso)
+{
+    sqlite3* db = db::detail::openFile(percorso, false);
+    sqlite3_stmt* st = nullptr;
+    bool integro = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                   sqlite3_step(st) == SQLITE_ROW &&
+                   qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    integro = integro && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    db::detail::closeFile(db);
+    return integro;
+}
+
+// No row the repair kept holds a figure the damage wrote: each is, by its rowid, the row as it was before
+// the pages were damaged. A page the damage touched gives back no row, however written its bytes look.
+void NessunaCifraDelDanno(const Tabella& prima, const Tabella& dopo)
+{
+    for (auto d = dopo.begin(); d != dopo.end(); ++d) {
+        const auto r = prima.find(d.key());
+        if (r == prima.end())
+            std::abort();  // a row made up of the damage's bytes
+        for (auto c = r->begin(); c != r->end(); ++c)
+            if (d->value(c.key()) != c.value())
+                std::abort();  // a figure of a row read from a damaged page, kept as a record
+    }
+}
+
+// Whether what the damage changed can be seen in the file: not a key changed where no index tells, nor
+// bytes inside a record that a cut elsewhere, and not they, made the repair's.
+bool VistoIlDanno(int danno, bool taglio)
+{
+    return danno == 0 || (danno == 2 && !taglio);
+}
+
 QByteArray Byte(const QString& percorso)
 {
     QFile f(percorso);
@@ -543,6 +581,7 @@ void Agenti(FuzzedDataProvider& p)
     for (const char* t : kTabelleAgenti)
         righePrima.insert(t, Tutte(percorso, t));
     const QHash<QByteArray, PagineTabella> pagine = PagineDelleTabelle(percorso);
+    const bool integro = Integro(percorso);
     Toccate toccate;
     const int danno = p.ConsumeIntegralInRange(0, 2);
     if (danno == 0)
@@ -585,9 +624,12 @@ void Agenti(FuzzedDataProvider& p)
         return;
     }
     if (!riparazione.file.isEmpty())
-        for (const char* t : kTabelleAgenti)
+        for (const char* t : kTabelleAgenti) {
             ConfrontaPagine(t, righeModello.value(t), righePrima.value(t), Tutte(percorso, t),
                             pagine.value(QByteArray(t).toLower()), toccate, riparazione, danno != 2 || indiceIntero);
+            if (integro && VistoIlDanno(danno, taglio))
+                NessunaCifraDelDanno(righePrima.value(t), Tutte(percorso, t));
+        }
     // Nor does a key changed where no index tells.
     if (riparazione.file.isEmpty())
         ;
@@ -678,6 +720,7 @@ void Vuoti(FuzzedDataProvider& p)
     for (const char* t : kTabelleVuoti)
         righePrima.insert(t, Tutte(percorso, t));
     const QHash<QByteArray, PagineTabella> pagine = PagineDelleTabelle(percorso);
+    const bool integro = Integro(percorso);
     Toccate toccate;
     const int danno = p.ConsumeIntegralInRange(0, 2);
     const bool fogliaVuoti = danno == 2 && p.ConsumeBool();
@@ -707,11 +750,14 @@ void Vuoti(FuzzedDataProvider& p)
         if ((foglia || taglio) && riparazione.file.isEmpty())
             return;
         if (!riparazione.file.isEmpty()) {
-            for (const char* t : kTabelleVuoti)
+            for (const char* t : kTabelleVuoti) {
                 ConfrontaPagine(t, righeModello.value(t), righePrima.value(t), Tutte(percorso, t), pagine.value(t), toccate,
                                 riparazione,
                                 !foglia || (fogliaVuoti ? qstrcmp(t, "tabvuoti") != 0 || interoVuoti
                                                         : qstrcmp(t, "posvuotivuo") != 0 || interoPosizioni));
+                if (integro && VistoIlDanno(danno, taglio))
+                    NessunaCifraDelDanno(righePrima.value(t), Tutte(percorso, t));
+            }
             // A cut inside a page, as bytes over one, can change what follows a record's key unseen.
             const bool fogliaPosizioni = (foglia && !fogliaVuoti) || taglio;
             ConfrontaRiparazione(posizioni, Righe(percorso, kPosizioni, 3, true), QStringLiteral("posvuotivuo"), riparazione,

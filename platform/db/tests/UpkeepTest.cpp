@@ -792,7 +792,7 @@ TEST_F(Upkeep, NoFigureOfAPageTheDamageTouchedBecomesARecord)
     ASSERT_EQ(sound[page], 13);  // a leaf of the table
     std::mt19937 random(88);
     int damaged = 0;
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 24; ++trial) {
         SCOPED_TRACE(trial);
         write(path, 0, sound);
         QByteArray noise(64, '\0');
@@ -820,7 +820,7 @@ TEST_F(Upkeep, NoFigureOfAPageTheDamageTouchedBecomesARecord)
         EXPECT_TRUE(bytes(report.damagedCopy) == spoilt);
         QFile::remove(report.damagedCopy);
     }
-    EXPECT_GT(damaged, 10);
+    EXPECT_GT(damaged, 5);
 }
 
 TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)

@@ -519,46 +519,61 @@ TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
     }
 }
 
-// Twenty starts at once on one damaged file: one repairs it, and every box any start shows is true of the
-// file: the damage, the question about the positions lost, or the file in use by another program.
+// Twenty starts on one damaged file: the first held in its repair while nineteen more start at once. The
+// repair's lock makes each of them wait for it (none finds the file in use or repairs it too), and each is
+// then asked the one question about the one repair.
 TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
 {
     creaDb();
     const QString file = win::resolvePath(PercorsoDbVuoti());
     ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
-    const auto esiti = testing::AvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
-                                             {QStringLiteral("startanswer No"), QStringLiteral("close")}, 20);
-    // A start that found the file damaged names the table, unless another start's repair has already made
-    // it whole again by the time it says so.
-    const QStringList danno{
-        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-            QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") + win::displayPath(file) +
-                QStringLiteral(". Segue la riparazione del Data Base")),
-        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-            QStringLiteral("Archivio dei vuoti ") + win::displayPath(file) +
-                QStringLiteral(" Danneggiato (Errore 3049). Segue la riparazione del Data Base"))};
-    const auto inUso = [&](int numero) {
-        return box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                   QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(file) +
-                       QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato (errore %1).")
-                           .arg(numero));
-    };
-    // Every start is asked the one question about the one repair.
-    QString domanda;
-    for (const auto& e : esiti)
-        for (const QString& riga : e.log)
-            if (domanda.isEmpty() && riga.contains(QStringLiteral("\tYesNo\t")))
-                domanda = riga;
+    const QString velmempt = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    const QStringList script{QStringLiteral("startanswer No"), QStringLiteral("close")};
+    constexpr int kAltri = 19;
+    std::vector<testing::EsitoProgramma> altri(kAltri);
+    std::vector<std::thread> corse;
+    std::vector<std::atomic<bool>> finiti(kAltri);
+    std::vector<bool> attesi(kAltri, false);
+    bool tenuto = false;
+    const auto primo = testing::EseguiProgrammaFermato(
+        velmempt, azienda, script, QStringLiteral("copia:1"),
+        [&] {
+            for (int i = 0; i < kAltri; ++i)
+                corse.emplace_back([&, i] {
+                    altri[i] = testing::EseguiProgramma(
+                        velmempt, azienda, script,
+                        {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                         QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + azienda.root() + QStringLiteral("/attesa-%1").arg(i)},
+                        QString::number(i + 2) + u'-');
+                    finiti[i] = true;
+                });
+            // Bounded by each run itself.
+            for (int i = 0; i < kAltri; ++i) {
+                const QString segnale = azienda.root() + QStringLiteral("/attesa-%1").arg(i);
+                while (!QFile::exists(segnale) && !finiti[i])
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                attesi[i] = QFile::exists(segnale);
+            }
+        },
+        &tenuto);
+    for (std::thread& t : corse)
+        t.join();
+    ASSERT_TRUE(tenuto) << primo.log.join(u'\n').toStdString();
+    const QString danno = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                              QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                  win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base"));
+    ASSERT_EQ(SenzaAttesa(primo.log).size(), 2) << primo.log.join(u'\n').toStdString();
+    const QString domanda = primo.log[1];
+    EXPECT_EQ(SenzaAttesa(primo.log), (QStringList{danno, domanda}));
     EXPECT_TRUE(domanda.contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << domanda.toStdString();
-    for (const auto& e : esiti) {
+    for (int i = 0; i < kAltri; ++i) {
+        SCOPED_TRACE(i + 2);
+        const testing::EsitoProgramma& e = altri[i];
         EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        EXPECT_TRUE(attesi[i]) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.stato, 1) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        const QStringList boxes = SenzaAttesa(e.log);
-        EXPECT_FALSE(boxes.isEmpty());
-        for (const QString& riga : boxes)
-            EXPECT_TRUE(danno.contains(riga) || riga == domanda || riga == inUso(3218) || riga == inUso(3045))
-                << riga.toStdString();
+        EXPECT_EQ(SenzaAttesa(e.log), QStringList{domanda}) << e.log.join(u'\n').toStdString();
     }
     ControllaUnaRiparazione(file);
 }

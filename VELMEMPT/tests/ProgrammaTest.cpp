@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -596,6 +597,53 @@ TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
     ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << e.log[0].toStdString();
+}
+
+// A start killed as its repair had kept the damaged file and written the mark, before the repaired file took
+// the database's place: the next start, this user's or another's, finishes the repair with that copy and is
+// asked about it. The killed start's user makes files for no one else; the lock file it left is a lock for
+// the next user all the same.
+TEST_F(Programma, AStartKilledOnceItsRepairKeptTheDamagedFileIsFinishedByTheNext)
+{
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString lock = QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName() +
+                         QStringLiteral(".upkeep-lock");
+    for (const bool altroUtente : {false, true}) {
+        SCOPED_TRACE(altroUtente ? "another user" : "the same user");
+        const QFileInfo info(file);
+        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
+                                                     QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(info.dir().remove(f));
+        creaDb();
+        ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+        const mode_t maschera = ::umask(077);
+        const auto ucciso = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                   {QStringLiteral("CELLARIX_ARRESTO_PROVA=conservata:1")});
+        ::umask(maschera);
+        EXPECT_NE(ucciso.stato, 0);
+        EXPECT_NE(ucciso.stato, 1);
+        ASSERT_EQ(testing::CopieAccanto(file).size(), 1);
+        ASSERT_TRUE(QFileInfo::exists(lock));
+        std::optional<testing::FigliSenzaPrivilegi> utente;
+        if (altroUtente) {
+            if (::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0)
+                GTEST_SKIP() << "only the superuser can give the lock file to another user";
+            utente.emplace();
+            if (!utente->attivo())
+                GTEST_SKIP() << "the program would run with the superuser's rights";
+        }
+        const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+        utente.reset();
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+            << e.log[1].toStdString();
+        EXPECT_TRUE(e.log[1].contains(QStringLiteral("Il file danneggiato è stato conservato come ") +
+                                      win::displayPath(info.dir().filePath(testing::CopieAccanto(file).value(0))) +
+                                      u'.'))
+            << e.log[1].toStdString();
+        ControllaUnaRiparazione(file);
+    }
 }
 
 // A position loaded before another program's repair replaced the database, the loss then confirmed by

@@ -485,6 +485,17 @@ void ControllaUnaRiparazione(const QString& file)
     EXPECT_EQ(info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+// Removes the database and every file of its beside it.
+bool TogliArchivio(const QString& file)
+{
+    const QFileInfo info(file);
+    for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
+                                                 QDir::Files | QDir::Hidden))
+        if (!info.dir().remove(f))
+            return false;
+    return true;
+}
+
 QStringList SenzaAttesa(QStringList log)
 {
     log.removeIf([](const QString& riga) { return riga.startsWith(QLatin1String("WAIT\t")); });
@@ -499,10 +510,7 @@ TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
     const QString file = win::resolvePath(PercorsoDbVuoti());
     for (const char* punto : {"copia:1", "sostituzione:1", "conservata:1"}) {
         SCOPED_TRACE(punto);
-        const QFileInfo info(file);
-        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
-                                                     QDir::Files | QDir::Hidden))
-            ASSERT_TRUE(info.dir().remove(f));
+        ASSERT_TRUE(TogliArchivio(file));
         creaDb();
         ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
         const auto d = testing::DueAvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
@@ -610,10 +618,8 @@ TEST_F(Programma, AStartKilledOnceItsRepairKeptTheDamagedFileIsFinishedByTheNext
                          QStringLiteral(".upkeep-lock");
     for (const bool altroUtente : {false, true}) {
         SCOPED_TRACE(altroUtente ? "another user" : "the same user");
+        ASSERT_TRUE(TogliArchivio(file));
         const QFileInfo info(file);
-        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
-                                                     QDir::Files | QDir::Hidden))
-            ASSERT_TRUE(info.dir().remove(f));
         creaDb();
         ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
         const mode_t maschera = ::umask(077);

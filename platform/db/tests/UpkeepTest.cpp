@@ -99,6 +99,44 @@ protected:
         return page;
     }
 
+    // A repair of the database by another process, its kill points (PuntoDiArresto) and signal file given.
+    void startRepair(QProcess& p, const QString& arresto, const QString& segnale = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
+        if (!segnale.isEmpty()) env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
+        p.setProcessEnvironment(env);
+        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
+    }
+    // Bounded by the process itself.
+    static bool appears(const QString& f, QProcess& p)
+    {
+        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
+        return QFile::exists(f);
+    }
+    // The new files of runs beside the database.
+    QStringList newFiles() const { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); }
+
+    // Two repairs of one damaged file, the second having waited for the first: once both end, the first
+    // repaired it and the second found it sound. The damaged copies kept; beside the database, only they
+    // and the mark.
+    QStringList repairedOnce(QProcess& first, QProcess& second) const
+    {
+        EXPECT_TRUE(first.waitForFinished(30000));
+        EXPECT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
+        EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
+        const QStringList copies = cellarix::testing::CopieAccanto(path);
+        QStringList expected = copies + QStringList{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione")};
+        QStringList found = folder();
+        expected.sort();
+        found.sort();
+        EXPECT_EQ(found, expected);
+        return copies;
+    }
+
     static constexpr int kRows = 3000;
     QString path;
 };
@@ -218,53 +256,28 @@ TEST_F(Upkeep, OneRepairAtATime)
     const QByteArray damaged = bytes(path);
     QTemporaryDir segnali;
     const QString fermo = segnali.filePath(S("fermo")), inAttesa = segnali.filePath(S("attesa"));
-    const auto repair = [&](QProcess& p, const QString& arresto, const QString& segnale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
-        env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
-        p.setProcessEnvironment(env);
-        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
-    };
-    // Bounded by the process itself.
-    const auto appears = [](const QString& f, QProcess& p) {
-        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
-        return QFile::exists(f);
-    };
-    const auto newFiles = [&] { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); };
     for (const char* point : {"copia:1", "sostituzione:1", "conservata:1"}) {
         SCOPED_TRACE(point);
         for (const QString& f : folder()) ASSERT_TRUE(QFile::remove(file(f)));
         write(path, 0, damaged);
         QProcess first, second;
-        repair(first, S("ferma:") + QLatin1String(point), fermo);
+        startRepair(first, S("ferma:") + QLatin1String(point), fermo);
         ASSERT_TRUE(appears(fermo, first)) << first.readAllStandardError().constData();
         ASSERT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
         qputenv("CELLARIX_ATTESA_PROVA", "100");
         EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Locked);
         qunsetenv("CELLARIX_ATTESA_PROVA");
         EXPECT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
-        repair(second, S("segnala:attesa:1"), inAttesa);
+        startRepair(second, S("segnala:attesa:1"), inAttesa);
         EXPECT_TRUE(appears(inAttesa, second)) << second.readAllStandardError().constData();
         QFile::remove(fermo);
-        ASSERT_TRUE(first.waitForFinished(30000));
-        ASSERT_TRUE(second.waitForFinished(30000));
+        const QStringList copies = repairedOnce(first, second);
         QFile::remove(inAttesa);
-        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-        EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
-        EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
-
-        const QStringList copies = cellarix::testing::CopieAccanto(path);
-        ASSERT_EQ(copies.size(), 1) << folder().join(u' ').toStdString();
+        ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(bytes(file(copies[0])) == damaged);
         const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
         ASSERT_TRUE(segno);
         EXPECT_EQ(segno->copie.size(), 1);
-        QStringList expected{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione"), copies[0]};
-        QStringList found = folder();
-        expected.sort();
-        found.sort();
-        EXPECT_EQ(found, expected);
         auto db = Database::open(path);
         EXPECT_EQ(db->openTable(S("tabvuoti"))->recordCount(), 0);
         EXPECT_EQ(db->openTable(S("posvuotivuo"))->recordCount(), 1);
@@ -880,10 +893,7 @@ TEST_F(Upkeep, ARepairKilledOnceItKeptTheDamagedFileIsFinishedWithThatCopy)
         ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
         const QByteArray damaged = bytes(path);
         QProcess killed;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(S("CELLARIX_ARRESTO_PROVA"), S("conservata:1"));
-        killed.setProcessEnvironment(env);
-        killed.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
+        startRepair(killed, S("conservata:1"));
         ASSERT_TRUE(killed.waitForFinished(30000));
         ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().constData();
         const QStringList left = cellarix::testing::CopieAccanto(path);
@@ -943,12 +953,9 @@ TEST_F(Upkeep, TheRepairLockIsTakenWhoeverMadeItsFile)
     ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
     const QFile::Permissions before = QFileInfo(path).permissions();
     QProcess killed;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(S("CELLARIX_ARRESTO_PROVA"), S("conservata:1"));
-    killed.setProcessEnvironment(env);
     // A user who makes files for no one else.
     const mode_t mask = ::umask(077);
-    killed.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
+    startRepair(killed, S("conservata:1"));
     ASSERT_TRUE(killed.waitForFinished(30000));
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().constData();
     const QString lock = file(S(".VE001VUO.MDB.upkeep-lock"));
@@ -1023,22 +1030,10 @@ TEST_F(Upkeep, ALockFileRemovedDuringARepairLeavesItsFilesAndIsTakenAgain)
     ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
     QTemporaryDir segnali;
     const QString fermo = segnali.filePath(S("fermo")), inAttesa = segnali.filePath(S("attesa"));
-    const auto repair = [&](QProcess& p, const QString& arresto, const QString& segnale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
-        env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
-        p.setProcessEnvironment(env);
-        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
-    };
-    const auto appears = [](const QString& f, QProcess& p) {
-        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
-        return QFile::exists(f);
-    };
-    const auto newFiles = [&] { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); };
     QProcess first, second;
-    repair(first, S("ferma:copia:1"), fermo);
+    startRepair(first, S("ferma:copia:1"), fermo);
     ASSERT_TRUE(appears(fermo, first)) << first.readAllStandardError().constData();
-    repair(second, S("segnala:attesa:1"), inAttesa);
+    startRepair(second, S("segnala:attesa:1"), inAttesa);
     ASSERT_TRUE(appears(inAttesa, second)) << second.readAllStandardError().constData();
     const QStringList going = newFiles();
     ASSERT_EQ(going.size(), 1) << folder().join(u' ').toStdString();
@@ -1047,19 +1042,7 @@ TEST_F(Upkeep, ALockFileRemovedDuringARepairLeavesItsFilesAndIsTakenAgain)
     EXPECT_EQ(errorNumber([&] { repairDatabase(path); }), err::FileInUse);
     EXPECT_EQ(newFiles(), going);
     QFile::remove(fermo);
-    ASSERT_TRUE(first.waitForFinished(30000));
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-    EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
-    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
-    const QStringList copies = cellarix::testing::CopieAccanto(path);
-    ASSERT_EQ(copies.size(), 1) << folder().join(u' ').toStdString();
-    QStringList expected{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione"), copies[0]};
-    QStringList found = folder();
-    expected.sort();
-    found.sort();
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(repairedOnce(first, second).size(), 1);
 }
 
 }  // namespace

@@ -552,7 +552,8 @@ TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
                     altri[i] = testing::EseguiProgramma(
                         velmempt, azienda, script,
                         {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
-                         QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + azienda.root() + QStringLiteral("/attesa-%1").arg(i)},
+                         QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + azienda.root() +
+                             QStringLiteral("/attesa-%1").arg(i)},
                         QString::number(i + 2) + u'-');
                     finiti[i] = true;
                 });

@@ -93,7 +93,8 @@ int openLockFile(const QString& file)
         if (e == ELOOP && ::lstat(name.constData(), &l) == 0 && S_ISLNK(l.st_mode))
             throw lockRefused(file, QStringLiteral("è un collegamento"));
         if (e == EACCES && ::lstat(name.constData(), &l) == 0)
-            throw DbError(err::CannotOpen, QStringLiteral("Il file '%1' non può essere letto: %2.").arg(file, win::causaErrore(e)));
+            throw DbError(err::CannotOpen,
+                          QStringLiteral("Il file '%1' non può essere letto: %2.").arg(file, win::causaErrore(e)));
         throw lockRefused(file, win::causaErrore(e, file));
     }
     struct stat s {};
@@ -224,7 +225,8 @@ void removeLeftoverUpkeep(const QString& linuxPath)
     for (const QString& name : upkeepNames(linuxPath)) {
         // A journal goes with its new file.
         const QString own = name.endsWith(QLatin1String("-journal")) ? name.chopped(8) : name;
-        const int fd = ::open(QFile::encodeName(dir.filePath(own)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(dir.filePath(own)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         const bool going = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         if (fd >= 0) ::close(fd);
         if (!going) QFile::remove(dir.filePath(name));
@@ -234,7 +236,8 @@ void removeLeftoverUpkeep(const QString& linuxPath)
 int holdUpkeepFile(const QString& temp, const QString& linuxPath)
 {
     struct stat database {};
-    const mode_t mode = ::stat(QFile::encodeName(linuxPath).constData(), &database) == 0 ? database.st_mode & 0777 : 0644;
+    const mode_t mode =
+        ::stat(QFile::encodeName(linuxPath).constData(), &database) == 0 ? database.st_mode & 0777 : 0644;
     const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     ::fchmod(fd, mode);

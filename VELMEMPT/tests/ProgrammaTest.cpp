@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -485,6 +486,17 @@ void ControllaUnaRiparazione(const QString& file)
     EXPECT_EQ(info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+// Removes the database and every file of its beside it.
+bool TogliArchivio(const QString& file)
+{
+    const QFileInfo info(file);
+    for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
+                                                 QDir::Files | QDir::Hidden))
+        if (!info.dir().remove(f))
+            return false;
+    return true;
+}
+
 QStringList SenzaAttesa(QStringList log)
 {
     log.removeIf([](const QString& riga) { return riga.startsWith(QLatin1String("WAIT\t")); });
@@ -499,10 +511,7 @@ TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
     const QString file = win::resolvePath(PercorsoDbVuoti());
     for (const char* punto : {"copia:1", "sostituzione:1", "conservata:1"}) {
         SCOPED_TRACE(punto);
-        const QFileInfo info(file);
-        for (const QString& f : info.dir().entryList({info.fileName() + u'*', u'.' + info.fileName() + u'*'},
-                                                     QDir::Files | QDir::Hidden))
-            ASSERT_TRUE(info.dir().remove(f));
+        ASSERT_TRUE(TogliArchivio(file));
         creaDb();
         ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
         const auto d = testing::DueAvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
@@ -520,46 +529,62 @@ TEST_F(Programma, TwoStartsOnADamagedFileRepairItOnce)
     }
 }
 
-// Twenty starts at once on one damaged file: one repairs it, and every box any start shows is true of the
-// file: the damage, the question about the positions lost, or the file in use by another program.
+// Twenty starts on one damaged file: the first held in its repair while nineteen more start at once. The
+// repair's lock makes each of them wait for it (none finds the file in use or repairs it too), and each is
+// then asked the one question about the one repair.
 TEST_F(Programma, TwentyStartsAtOnceOnADamagedFileRepairItOnce)
 {
     creaDb();
     const QString file = win::resolvePath(PercorsoDbVuoti());
     ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
-    const auto esiti = testing::AvviiInsieme(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda,
-                                             {QStringLiteral("startanswer No"), QStringLiteral("close")}, 20);
-    // A start that found the file damaged names the table, unless another start's repair has already made
-    // it whole again by the time it says so.
-    const QStringList danno{
-        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-            QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") + win::displayPath(file) +
-                QStringLiteral(". Segue la riparazione del Data Base")),
-        box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-            QStringLiteral("Archivio dei vuoti ") + win::displayPath(file) +
-                QStringLiteral(" Danneggiato (Errore 3049). Segue la riparazione del Data Base"))};
-    const auto inUso = [&](int numero) {
-        return box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
-                   QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") + win::displayPath(file) +
-                       QStringLiteral(" è in uso da un altro programma: riprovare quando ha terminato (errore %1).")
-                           .arg(numero));
-    };
-    // Every start is asked the one question about the one repair.
-    QString domanda;
-    for (const auto& e : esiti)
-        for (const QString& riga : e.log)
-            if (domanda.isEmpty() && riga.contains(QStringLiteral("\tYesNo\t")))
-                domanda = riga;
+    const QString velmempt = QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT");
+    const QStringList script{QStringLiteral("startanswer No"), QStringLiteral("close")};
+    constexpr int kAltri = 19;
+    std::vector<testing::EsitoProgramma> altri(kAltri);
+    std::vector<std::thread> corse;
+    std::vector<std::atomic<bool>> finiti(kAltri);
+    std::vector<bool> attesi(kAltri, false);
+    bool tenuto = false;
+    const auto primo = testing::EseguiProgrammaFermato(
+        velmempt, azienda, script, QStringLiteral("copia:1"),
+        [&] {
+            for (int i = 0; i < kAltri; ++i)
+                corse.emplace_back([&, i] {
+                    altri[i] = testing::EseguiProgramma(
+                        velmempt, azienda, script,
+                        {QStringLiteral("CELLARIX_ARRESTO_PROVA=segnala:attesa:1"),
+                         QStringLiteral("CELLARIX_ARRESTO_SEGNALE=") + azienda.root() +
+                             QStringLiteral("/attesa-%1").arg(i)},
+                        QString::number(i + 2) + u'-');
+                    finiti[i] = true;
+                });
+            // Bounded by each run itself.
+            for (int i = 0; i < kAltri; ++i) {
+                const QString segnale = azienda.root() + QStringLiteral("/attesa-%1").arg(i);
+                while (!QFile::exists(segnale) && !finiti[i])
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                attesi[i] = QFile::exists(segnale);
+            }
+        },
+        &tenuto);
+    for (std::thread& t : corse)
+        t.join();
+    ASSERT_TRUE(tenuto) << primo.log.join(u'\n').toStdString();
+    const QString danno = box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
+                              QStringLiteral("Tabella Posizioni Vuoti Danneggiata (Errore 3049) nell'archivio ") +
+                                  win::displayPath(file) + QStringLiteral(". Segue la riparazione del Data Base"));
+    ASSERT_EQ(SenzaAttesa(primo.log).size(), 2) << primo.log.join(u'\n').toStdString();
+    const QString domanda = primo.log[1];
+    EXPECT_EQ(SenzaAttesa(primo.log), (QStringList{danno, domanda}));
     EXPECT_TRUE(domanda.contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << domanda.toStdString();
-    for (const auto& e : esiti) {
+    for (int i = 0; i < kAltri; ++i) {
+        SCOPED_TRACE(i + 2);
+        const testing::EsitoProgramma& e = altri[i];
         EXPECT_FALSE(testing::CorsaMancata(e)) << e.errori.toStdString();
+        EXPECT_TRUE(attesi[i]) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.stato, 1) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
-        const QStringList boxes = SenzaAttesa(e.log);
-        EXPECT_FALSE(boxes.isEmpty());
-        for (const QString& riga : boxes)
-            EXPECT_TRUE(danno.contains(riga) || riga == domanda || riga == inUso(3218) || riga == inUso(3045))
-                << riga.toStdString();
+        EXPECT_EQ(SenzaAttesa(e.log), QStringList{domanda}) << e.log.join(u'\n').toStdString();
     }
     ControllaUnaRiparazione(file);
 }
@@ -582,6 +607,51 @@ TEST_F(Programma, AStartKilledAfterItsRepairLeavesTheMark)
     ASSERT_EQ(e.log.size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
         << e.log[0].toStdString();
+}
+
+// A start killed as its repair had kept the damaged file and written the mark, before the repaired file took
+// the database's place: the next start, this user's or another's, finishes the repair with that copy and is
+// asked about it. The killed start's user makes files for no one else; the lock file it left is a lock for
+// the next user all the same.
+TEST_F(Programma, AStartKilledOnceItsRepairKeptTheDamagedFileIsFinishedByTheNext)
+{
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    const QString lock = QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName() +
+                         QStringLiteral(".upkeep-lock");
+    for (const bool altroUtente : {false, true}) {
+        SCOPED_TRACE(altroUtente ? "another user" : "the same user");
+        ASSERT_TRUE(TogliArchivio(file));
+        const QFileInfo info(file);
+        creaDb();
+        ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("posvuotivuo")));
+        const mode_t maschera = ::umask(077);
+        const auto ucciso = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")},
+                                   {QStringLiteral("CELLARIX_ARRESTO_PROVA=conservata:1")});
+        ::umask(maschera);
+        EXPECT_NE(ucciso.stato, 0);
+        EXPECT_NE(ucciso.stato, 1);
+        ASSERT_EQ(testing::CopieAccanto(file).size(), 1);
+        ASSERT_TRUE(QFileInfo::exists(lock));
+        std::optional<testing::FigliSenzaPrivilegi> utente;
+        if (altroUtente) {
+            if (::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0)
+                GTEST_SKIP() << "only the superuser can give the lock file to another user";
+            utente.emplace();
+            if (!utente->attivo())
+                GTEST_SKIP() << "the program would run with the superuser's rights";
+        }
+        const auto e = esegui({QStringLiteral("startanswer No"), QStringLiteral("close")});
+        utente.reset();
+        EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+        ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.log[1].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+            << e.log[1].toStdString();
+        EXPECT_TRUE(e.log[1].contains(QStringLiteral("Il file danneggiato è stato conservato come ") +
+                                      win::displayPath(info.dir().filePath(testing::CopieAccanto(file).value(0))) +
+                                      u'.'))
+            << e.log[1].toStdString();
+        ControllaUnaRiparazione(file);
+    }
 }
 
 // A position loaded before another program's repair replaced the database, the loss then confirmed by

@@ -181,6 +181,14 @@ QStringList copieAccanto(const QString& linuxPath)
     return copie;
 }
 
+// The mark names the file opened and the copies found beside it: the paths written in it may be of
+// another place (a folder moved, a database copied with its mark) or spoilt.
+void nominaAccanto(SegnoRiparazione& s, const QString& linuxPath)
+{
+    s.file = win::displayPath(linuxPath);
+    s.copie = copieAccanto(linuxPath);
+}
+
 QString causaSegno(const QString& linuxPath, const QString& perche)
 {
     return QStringLiteral("il file ") + win::displayPath(nomeSegno(linuxPath)) +
@@ -190,11 +198,10 @@ QString causaSegno(const QString& linuxPath, const QString& perche)
 SegnoRiparazione segnoIlleggibile(const QString& linuxPath, quint32 identita, const QString& perche)
 {
     SegnoRiparazione s;
-    s.file = win::displayPath(linuxPath);
+    nominaAccanto(s, linuxPath);
     s.identita = identita;
     s.illeggibile = causaSegno(linuxPath, perche);
     s.tabelle = tabelleDi(linuxPath);
-    s.copie = copieAccanto(linuxPath);
     return s;
 }
 
@@ -212,8 +219,7 @@ std::optional<SegnoRiparazione> segnoRiparazione(const QString& path)
         return std::nullopt;
     if (letto.segno && (!id || letto.segno->identita == *id)) {
         SegnoRiparazione s = *letto.segno;
-        if (s.file.isEmpty())
-            s.file = win::displayPath(linuxPath);
+        nominaAccanto(s, linuxPath);
         if (!s.illeggibile.isEmpty())
             s.tabelle = tabelleDi(linuxPath);
         return s;

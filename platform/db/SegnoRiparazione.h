@@ -22,8 +22,8 @@ struct sqlite3;
 namespace cellarix::db {
 
 struct SegnoRiparazione {
-    QString file;               // the database, as shown to the user
-    QStringList copie;          // the damaged files kept, oldest first
+    QString file;               // the database opened, as shown to the user
+    QStringList copie;          // the damaged files kept beside it, oldest first
     QList<TableLoss> perdite;   // of every repair not yet confirmed
     QDateTime quando;           // the last repair
     quint32 identita = 0;       // of the repaired file

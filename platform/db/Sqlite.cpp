@@ -74,41 +74,81 @@ QString upkeepFile(const QString& linuxPath)
                .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
+namespace {
+
+// The lock file as it stands: made here when missing, so that any user of the folder can take its lock
+// after us (read access is enough for it), or opened for reading whoever made it. Never through a link,
+// never anything but a plain file with this one name. -1 when the name went away meanwhile.
+int openLockFile(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // Past the user's mask: the folder is shared, and the next run may be another user's.
+    if (fd >= 0) ::fchmod(fd, 0644);
+    else if (errno == EEXIST) fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        struct stat l {};
+        if (e == ENOENT) return -1;
+        if (e == ELOOP && ::lstat(name.constData(), &l) == 0 && S_ISLNK(l.st_mode))
+            throw lockRefused(file, QStringLiteral("è un collegamento"));
+        if (e == EACCES && ::lstat(name.constData(), &l) == 0)
+            throw DbError(err::CannotOpen,
+                          QStringLiteral("Il file '%1' non può essere letto: %2.").arg(file, win::causaErrore(e)));
+        throw lockRefused(file, win::causaErrore(e, file));
+    }
+    struct stat s {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_nlink > 1) {
+        ::close(fd);
+        throw lockRefused(file, QStringLiteral("non è un file del programma"));
+    }
+    return fd;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still leads to the file open as fd.
+bool stillNamed(const QByteArray& name, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink == 1 && ::lstat(name.constData(), &named) == 0 &&
+           sameFile(opened, named);
+}
+
+}  // namespace
+
 UpkeepLock::UpkeepLock(const QString& linuxPath, bool wait) : file_(upkeepLockFile(linuxPath))
+{
+    take(wait);
+}
+
+void UpkeepLock::take(bool wait)
 {
     const QByteArray name = QFile::encodeName(file_);
     int waits = 0;
-    // Each round past the first follows a run that ended and took its file away.
+    // Each round past the first follows a run that ended and took its file away, or a file removed by
+    // another hand: the lock is the file under the name now.
     for (int round = 0; round < 1000; ++round) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) throw lockRefused(file_, win::causaErrore(errno, file_));
-        struct stat s {};
-        const auto notOurs = [&] {
-            return ::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || s.st_uid != ::geteuid() || s.st_nlink > 1;
-        };
-        if (notOurs()) {
-            ::close(fd);
-            throw lockRefused(file_, QStringLiteral("non è un file del programma"));
-        }
-        int r;
-        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && wait) {
+        const int fd = openLockFile(file_);
+        if (fd < 0) continue;
+        int r = 0, e = 0;
+        for (;;) {
+            r = ::flock(fd, LOCK_EX | LOCK_NB);
+            e = errno;
+            if (r == 0 || e != EWOULDBLOCK || !wait) break;
             if (waits == 0) PuntoDiArresto("attesa");
             waited_ = true;
             if (!win::attendiDati(nullptr, waits++)) break;
         }
         if (r != 0) {
-            const int e = errno;
             ::close(fd);
             if (e == EWOULDBLOCK) return;
             throw lockRefused(file_, win::causaErrore(e, file_));
         }
-        if (notOurs()) {
-            ::close(fd);
-            throw lockRefused(file_, QStringLiteral("non è un file del programma"));
-        }
-        // Held while its name still leads to it; otherwise its holder let go of it, and took it away.
-        struct stat now {};
-        if (s.st_nlink == 1 && ::lstat(name.constData(), &now) == 0 && now.st_dev == s.st_dev && now.st_ino == s.st_ino) {
+        if (stillNamed(name, fd)) {
             fd_ = fd;
             return;
         }
@@ -116,11 +156,30 @@ UpkeepLock::UpkeepLock(const QString& linuxPath, bool wait) : file_(upkeepLockFi
     }
 }
 
+bool UpkeepLock::renew()
+{
+    if (fd_ < 0) return false;
+    if (stillNamed(QFile::encodeName(file_), fd_)) return true;
+    // Whoever made the file under the name since then holds it, or will: it is waited for.
+    const int gone = fd_;
+    fd_ = -1;
+    try {
+        take(true);
+    } catch (...) {
+        ::close(gone);
+        throw;
+    }
+    ::close(gone);
+    return held();
+}
+
 UpkeepLock::~UpkeepLock()
 {
     if (fd_ < 0) return;
-    // Removed while still held: one waiting on it finds it gone and makes the name anew.
-    ::unlink(QFile::encodeName(file_).constData());
+    // Removed while still held, so that one waiting on it finds it gone and makes the name anew; only
+    // while the name is still this file: one removed by another hand may since be another run's.
+    const QByteArray name = QFile::encodeName(file_);
+    if (stillNamed(name, fd_)) ::unlink(name.constData());
     ::close(fd_);
 }
 
@@ -163,7 +222,33 @@ bool upkeepLeftBehind(const QString& linuxPath)
 void removeLeftoverUpkeep(const QString& linuxPath)
 {
     const QDir dir = QFileInfo(linuxPath).absoluteDir();
-    for (const QString& name : upkeepNames(linuxPath)) QFile::remove(dir.filePath(name));
+    for (const QString& name : upkeepNames(linuxPath)) {
+        // A journal goes with its new file.
+        const QString own = name.endsWith(QLatin1String("-journal")) ? name.chopped(8) : name;
+        const int fd =
+            ::open(QFile::encodeName(dir.filePath(own)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool going = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        if (!going) QFile::remove(dir.filePath(name));
+    }
+}
+
+int holdUpkeepFile(const QString& temp, const QString& linuxPath)
+{
+    struct stat database {};
+    const mode_t mode =
+        ::stat(QFile::encodeName(linuxPath).constData(), &database) == 0 ? database.st_mode & 0777 : 0644;
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    ::fchmod(fd, mode);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(temp).constData());
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 bool isOurFile(const QString& linuxPath)

@@ -28,8 +28,8 @@ QString upkeepFile(const QString& linuxPath);
 
 // What every compaction and repair of the database holds from before it removes or makes anything
 // until its new file has taken the database's place or is gone, so that one runs at a time: a lock on
-// a hidden file of the program's own beside the database (no link followed, one link, the user's),
-// which its holder removes as it lets go.
+// a hidden file beside the database, whoever made it (a plain file with one name, no link followed,
+// read access enough), which its holder removes as it lets go while the name is still that file.
 class UpkeepLock {
 public:
     // With wait, another program's run is waited for (the one wait, shown); without, or once the wait
@@ -41,8 +41,14 @@ public:
     bool held() const { return fd_ >= 0; }
     // Another program's run was waited for: the file under the name may be the one it made.
     bool waited() const { return waited_; }
+    // Whether the lock is still held: a lock file removed by another hand meanwhile is no lock, and
+    // another run may have made the name anew; its lock is then taken again (the one wait, shown).
+    // Throws DbError as the constructor does.
+    bool renew();
 
 private:
+    void take(bool wait);
+
     QString file_;
     int fd_ = -1;
     bool waited_ = false;
@@ -54,9 +60,12 @@ bool awaitUpkeep(const QString& linuxPath);
 
 // Whether a run killed before its end may have left its new file or its lock file beside the database.
 bool upkeepLeftBehind(const QString& linuxPath);
-// Removes the new files of runs killed before their end: only while holding the database's UpkeepLock,
-// which every run that is still going holds.
+// Removes the new files of runs killed before their end: only while holding the database's UpkeepLock.
+// A new file whose run is still going is held by it (see holdUpkeepFile) and stays.
 void removeLeftoverUpkeep(const QString& linuxPath);
+// Makes the run's new file, empty, and holds it until fd is closed, so that no other run takes it for a
+// killed run's; mode as the database's. The descriptor, or -1 with errno.
+int holdUpkeepFile(const QString& temp, const QString& linuxPath);
 
 // Throws DbError 3051, saying why, when the file, as it lies (a link followed, the descriptor opened
 // on it when given), or its folder is not on a disk of this machine: a database is never opened, made

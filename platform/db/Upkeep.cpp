@@ -6,11 +6,13 @@
 #include "platform/db/SegnoRiparazione.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
+#include "platform/win/CausaErrore.h"
 #include "platform/win/PuntoDiArresto.h"
 
 #include "platform/win/Windows.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,8 +24,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cellarix::db {
@@ -73,6 +77,8 @@ struct Run {
     QString path;     // Linux path of the database
     QString asGiven;  // for messages
     QString temp;
+    int tempHeld = -1;  // the new file, held as the run's own (see holdUpkeepFile)
+    struct stat opened {};  // the database as the run opened it
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     bool replaced = false;
@@ -85,6 +91,7 @@ struct Run {
         if (target) closeFile(target);
         if (source) closeFile(source);
         if (!replaced && !temp.isEmpty()) removeTemp();
+        if (tempHeld >= 0) ::close(tempHeld);
     }
 
     void removeTemp() const
@@ -102,6 +109,7 @@ struct Run {
         // One run at a time, held before anything is removed or made: another program's is waited for.
         lock.emplace(path, true);
         if (!lock->held()) throw error(err::FileInUse, asGiven);
+        ::stat(QFile::encodeName(path).constData(), &opened);
         if (!isOurFile(path)) throw error(err::Damaged, asGiven);
         // A run killed before its end leaves its new file; it was never the database.
         removeLeftoverUpkeep(path);
@@ -127,6 +135,23 @@ struct Run {
             throw;
         }
         temp = upkeepFile(path);
+        tempHeld = holdUpkeepFile(temp, path);
+        if (tempHeld < 0)
+            throw DbError(err::DiskError, QStringLiteral("Impossibile creare il file %1 accanto all'archivio %2 (%3): "
+                                                         "l'archivio è rimasto com'era.")
+                                              .arg(win::displayPath(temp), win::displayPath(asGiven),
+                                                   win::causaErrore(errno)));
+    }
+
+    // Whether the run still holds its lock, taken again if its file was removed by another hand, with
+    // the database still the file it opened: another run may have replaced it in the meantime.
+    void stillAlone()
+    {
+        if (!lock->renew()) throw error(err::FileInUse, asGiven);
+        struct stat now {};
+        if (::stat(QFile::encodeName(path).constData(), &now) != 0 || now.st_dev != opened.st_dev ||
+            now.st_ino != opened.st_ino)
+            throw error(err::FileInUse, asGiven);
     }
 
     // Whether the header's count of pages is the file's, read through SQLite's own handle.
@@ -195,6 +220,12 @@ struct Run {
     // same file, so it is never half-copied, and the original keeps its name until the rename.
     void keepDamaged()
     {
+        // A run killed after keeping its copy left one of this very file: it is that copy.
+        const QString before = keptAlready();
+        if (!before.isEmpty()) {
+            report.damagedCopy = win::displayPath(before);
+            return;
+        }
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (int n = 1; n < 100; ++n) {
             const QString keep = path + QStringLiteral(".danneggiato-") + stamp +
@@ -216,8 +247,50 @@ struct Run {
                                           .arg(win::displayPath(asGiven)));
     }
 
+    // A damaged file kept beside the database that is the file being repaired (a second name of it) or
+    // holds its bytes; empty when there is none.
+    QString keptAlready() const
+    {
+        struct stat database {};
+        if (::stat(QFile::encodeName(path).constData(), &database) != 0) return {};
+        const QFileInfo info(path);
+        const QDir folder(info.absolutePath());
+        for (const QString& name : folder.entryList({info.fileName() + QStringLiteral(".danneggiato-*")},
+                                                    QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+            const QString kept = folder.filePath(name);
+            struct stat k {};
+            if (::lstat(QFile::encodeName(kept).constData(), &k) != 0 || !S_ISREG(k.st_mode)) continue;
+            if (k.st_dev == database.st_dev && k.st_ino == database.st_ino) return kept;
+            if (k.st_size == database.st_size && sameBytes(kept, database.st_size)) return kept;
+        }
+        return {};
+    }
+
+    // Whether the file at kept (another file than the database) holds the database's bytes. The
+    // database is read through the run's own handle: a descriptor of its own closed here would drop
+    // the locks the run holds on it.
+    bool sameBytes(const QString& kept, qint64 size) const
+    {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
+            return false;
+        QFile copy(kept);
+        if (!copy.open(QIODevice::ReadOnly)) return false;
+        QByteArray ours(1 << 16, Qt::Uninitialized);
+        for (qint64 at = 0; at < size; at += ours.size()) {
+            const int n = int(std::min<qint64>(ours.size(), size - at));
+            const QByteArray theirs = copy.read(n);
+            if (theirs.size() != n || file->pMethods->xRead(file, ours.data(), n, at) != SQLITE_OK ||
+                std::memcmp(ours.constData(), theirs.constData(), size_t(n)) != 0)
+                return false;
+        }
+        return true;
+    }
+
     void replace()
     {
+        stillAlone();
         syncPath(temp);
         if (!hookAllows(testing::UpkeepStep::Written))
             throw DbError(err::SyntaxError, QStringLiteral("Operazione interrotta prima della sostituzione del file."));

@@ -2,6 +2,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/UpkeepHook.h"
 #include "platform/db/tests/DbFixture.h"
+#include "platform/win/Windows.h"
 #include "testing/Danni.h"
 #include "testing/SenzaPrivilegi.h"
 
@@ -16,7 +17,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cellarix::db::test {
 namespace {
@@ -93,6 +98,44 @@ protected:
         sqlite3_finalize(st);
         detail::closeFile(db);
         return page;
+    }
+
+    // A repair of the database by another process, its kill points (PuntoDiArresto) and signal file given.
+    void startRepair(QProcess& p, const QString& arresto, const QString& segnale = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
+        if (!segnale.isEmpty()) env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
+        p.setProcessEnvironment(env);
+        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
+    }
+    // Bounded by the process itself.
+    static bool appears(const QString& f, QProcess& p)
+    {
+        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
+        return QFile::exists(f);
+    }
+    // The new files of runs beside the database.
+    QStringList newFiles() const { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); }
+
+    // Two repairs of one damaged file, the second having waited for the first: once both end, the first
+    // repaired it and the second found it sound. The damaged copies kept; beside the database, only they
+    // and the mark.
+    QStringList repairedOnce(QProcess& first, QProcess& second) const
+    {
+        EXPECT_TRUE(first.waitForFinished(30000));
+        EXPECT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
+        EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
+        const QStringList copies = cellarix::testing::CopieAccanto(path);
+        QStringList expected = copies + QStringList{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione")};
+        QStringList found = folder();
+        expected.sort();
+        found.sort();
+        EXPECT_EQ(found, expected);
+        return copies;
     }
 
     static constexpr int kRows = 3000;
@@ -214,53 +257,28 @@ TEST_F(Upkeep, OneRepairAtATime)
     const QByteArray damaged = bytes(path);
     QTemporaryDir segnali;
     const QString fermo = segnali.filePath(S("fermo")), inAttesa = segnali.filePath(S("attesa"));
-    const auto repair = [&](QProcess& p, const QString& arresto, const QString& segnale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(S("CELLARIX_ARRESTO_PROVA"), arresto);
-        env.insert(S("CELLARIX_ARRESTO_SEGNALE"), segnale);
-        p.setProcessEnvironment(env);
-        p.start(S(CELLARIX_BIN_DIR "/db_upkeep_helper"), {S("repair"), path, S("none")});
-    };
-    // Bounded by the process itself.
-    const auto appears = [](const QString& f, QProcess& p) {
-        while (!QFile::exists(f) && p.state() != QProcess::NotRunning) p.waitForFinished(20);
-        return QFile::exists(f);
-    };
-    const auto newFiles = [&] { return folder().filter(QRegularExpression(S("^\\.VE001VUO\\.MDB\\..+\\.upkeep$"))); };
     for (const char* point : {"copia:1", "sostituzione:1", "conservata:1"}) {
         SCOPED_TRACE(point);
         for (const QString& f : folder()) ASSERT_TRUE(QFile::remove(file(f)));
         write(path, 0, damaged);
         QProcess first, second;
-        repair(first, S("ferma:") + QLatin1String(point), fermo);
+        startRepair(first, S("ferma:") + QLatin1String(point), fermo);
         ASSERT_TRUE(appears(fermo, first)) << first.readAllStandardError().constData();
         ASSERT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
         qputenv("CELLARIX_ATTESA_PROVA", "100");
         EXPECT_EQ(errorNumber([&] { Database::open(path); }), err::Locked);
         qunsetenv("CELLARIX_ATTESA_PROVA");
         EXPECT_EQ(newFiles().size(), 1) << folder().join(u' ').toStdString();
-        repair(second, S("segnala:attesa:1"), inAttesa);
+        startRepair(second, S("segnala:attesa:1"), inAttesa);
         EXPECT_TRUE(appears(inAttesa, second)) << second.readAllStandardError().constData();
         QFile::remove(fermo);
-        ASSERT_TRUE(first.waitForFinished(30000));
-        ASSERT_TRUE(second.waitForFinished(30000));
+        const QStringList copies = repairedOnce(first, second);
         QFile::remove(inAttesa);
-        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-        EXPECT_EQ(first.readAllStandardOutput(), QByteArray("lost\n"));
-        EXPECT_EQ(second.readAllStandardOutput(), QByteArray("complete\n"));
-
-        const QStringList copies = cellarix::testing::CopieAccanto(path);
-        ASSERT_EQ(copies.size(), 1) << folder().join(u' ').toStdString();
+        ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(bytes(file(copies[0])) == damaged);
         const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
         ASSERT_TRUE(segno);
         EXPECT_EQ(segno->copie.size(), 1);
-        QStringList expected{S("VE001VUO.MDB"), S("VE001VUO.MDB-riparazione"), copies[0]};
-        QStringList found = folder();
-        expected.sort();
-        found.sort();
-        EXPECT_EQ(found, expected);
         auto db = Database::open(path);
         EXPECT_EQ(db->openTable(S("tabvuoti"))->recordCount(), 0);
         EXPECT_EQ(db->openTable(S("posvuotivuo"))->recordCount(), 1);
@@ -855,6 +873,179 @@ TEST_F(Upkeep, RepairDropsNoRecordReadWholeThatItsTableRefuses)
     sqlite3_finalize(st);
     detail::closeFile(db);
     EXPECT_EQ(folder(), QStringList{S("VE001VUO.MDB")});
+}
+
+// A repair killed once its damaged copy was kept (and, when records were lost, its mark written), before
+// its repaired file took the database's place: the next repair uses that copy, and the mark names every
+// copy beside the file, once. On a file already marked by an earlier repair, one copy per damage.
+TEST_F(Upkeep, ARepairKilledOnceItKeptTheDamagedFileIsFinishedWithThatCopy)
+{
+    {
+        auto db = Database::open(path);
+        db->execute(S("INSERT INTO posvuotivuo VALUES ('000012', 'CASSA', 4, 0, 0)"));
+    }
+    const QByteArray sound = bytes(path);
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "not marked");
+        for (const QString& f : folder()) ASSERT_TRUE(QFile::remove(file(f)));
+        write(path, 0, sound);
+        if (marked) {
+            ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("posvuotivuo")));
+            ASSERT_FALSE(repairDatabase(path).complete());
+        }
+        ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+        const QByteArray damaged = bytes(path);
+        QProcess killed;
+        startRepair(killed, S("conservata:1"));
+        ASSERT_TRUE(killed.waitForFinished(30000));
+        ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().constData();
+        const QStringList left = cellarix::testing::CopieAccanto(path);
+        ASSERT_EQ(left.size(), marked ? 2 : 1) << left.join(u' ').toStdString();
+        EXPECT_TRUE(bytes(path) == damaged);
+
+        const RepairReport report = repairDatabase(path);
+        ASSERT_FALSE(report.complete());
+        EXPECT_EQ(cellarix::testing::CopieAccanto(path), left);
+        EXPECT_EQ(report.damagedCopy, win::displayPath(file(left.last())));
+        EXPECT_TRUE(bytes(file(left.last())) == damaged);
+        const std::optional<SegnoRiparazione> segno = segnoRiparazione(path);
+        ASSERT_TRUE(segno);
+        QStringList named;
+        for (const QString& c : left) named << win::displayPath(file(c));
+        EXPECT_EQ(segno->copie, named);
+        EXPECT_EQ(segno->perdite.size(), marked ? 2 : 1);
+    }
+}
+
+// The mark speaks of the file opened and the copies beside it, wherever the mark's lines say they were:
+// a folder moved with its files, or a line of the mark spoilt.
+TEST_F(Upkeep, TheMarkNamesTheFileOpenedAndTheCopiesBesideIt)
+{
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    ASSERT_FALSE(repairDatabase(path).complete());
+    QDir(dir_.path()).mkdir(S("altrove"));
+    for (const QString& f : folder())
+        if (f != S("altrove")) {
+            ASSERT_TRUE(QFile::rename(file(f), dir_.path() + S("/altrove/") + f));
+        }
+    const QString moved = dir_.path() + S("/altrove/VE001VUO.MDB");
+    const QString mark = moved + S("-riparazione");
+    QByteArray text = bytes(mark);
+    const qsizetype copy = text.indexOf("copia=");
+    ASSERT_GT(copy, 0);
+    text[copy + 7] = '~';
+    QFile f(mark);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(text), text.size());
+    f.close();
+
+    const std::optional<SegnoRiparazione> segno = segnoRiparazione(moved);
+    ASSERT_TRUE(segno);
+    EXPECT_EQ(segno->file, win::displayPath(moved));
+    const QStringList copies = cellarix::testing::CopieAccanto(moved);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(segno->copie, QStringList{win::displayPath(dir_.path() + S("/altrove/") + copies[0])});
+    const QString question = domandaSegno(*segno, S("no"));
+    EXPECT_FALSE(question.contains(path)) << question.toStdString();
+}
+
+// The repair's lock file is shared by the users of the folder: one left by another user's killed repair
+// is a lock like any other, and the repaired database stays as open to them as it was.
+TEST_F(Upkeep, TheRepairLockIsTakenWhoeverMadeItsFile)
+{
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    const QFile::Permissions before = QFileInfo(path).permissions();
+    QProcess killed;
+    // A user who makes files for no one else.
+    const mode_t mask = ::umask(077);
+    startRepair(killed, S("conservata:1"));
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().constData();
+    const QString lock = file(S(".VE001VUO.MDB.upkeep-lock"));
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    // The next user is another one.
+    if (::chown(QFile::encodeName(lock).constData(), 65534, 65534) != 0) {
+        ::umask(mask);
+        GTEST_SKIP() << "the lock file can be made another user's only by root";
+    }
+    RepairReport report;
+    try {
+        cellarix::testing::SenzaPrivilegi utente;
+        report = repairDatabase(path);
+    } catch (const DbError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    ::umask(mask);
+    EXPECT_FALSE(report.complete());
+    EXPECT_EQ(cellarix::testing::CopieAccanto(path).size(), 1);
+    EXPECT_EQ(QFileInfo(path).permissions(), before);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// What stands under the lock file's name and is no file the lock can be taken on is told as it is.
+TEST_F(Upkeep, ALockFileThatCannotBeTakenIsToldByItsCause)
+{
+    const QString lock = file(S(".VE001VUO.MDB.upkeep-lock"));
+    const QString other = file(S("altro"));
+    const QByteArray sound = bytes(path);
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        QString said;
+    };
+    const QList<Case> cases{
+        {"link", [&] { return QFile(other).open(QIODevice::WriteOnly) && QFile::link(other, lock); },
+         S("Il file '%1' non può essere aperto: è un collegamento.").arg(lock)},
+        {"no permission",
+         [&] {
+             return QFile(lock).open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(lock).constData(), 0) == 0;
+         },
+         S("Il file '%1' non può essere letto: mancano i permessi necessari.").arg(lock)},
+        {"second name",
+         [&] {
+             return QFile(other).open(QIODevice::WriteOnly) &&
+                    ::link(QFile::encodeName(other).constData(), QFile::encodeName(lock).constData()) == 0;
+         },
+         S("Il file '%1' non può essere aperto: non è un file del programma.").arg(lock)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lock);
+        QFile::remove(other);
+        ASSERT_TRUE(c.make());
+        cellarix::testing::SenzaPrivilegi utente;
+        try {
+            compactDatabase(path);
+            ADD_FAILURE() << "compacted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), err::CannotOpen);
+            EXPECT_EQ(e.description(), c.said);
+        }
+        EXPECT_TRUE(bytes(path) == sound);
+    }
+}
+
+// The lock file removed by another hand while a repair holds it, with another waiting on it: a repair
+// starting meanwhile takes nothing away of the one going on, the one going on takes the lock again before
+// its file takes the database's place, and the one waiting takes it after it.
+TEST_F(Upkeep, ALockFileRemovedDuringARepairLeavesItsFilesAndIsTakenAgain)
+{
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path, S("tabvuoti")));
+    QTemporaryDir segnali;
+    const QString fermo = segnali.filePath(S("fermo")), inAttesa = segnali.filePath(S("attesa"));
+    QProcess first, second;
+    startRepair(first, S("ferma:copia:1"), fermo);
+    ASSERT_TRUE(appears(fermo, first)) << first.readAllStandardError().constData();
+    startRepair(second, S("segnala:attesa:1"), inAttesa);
+    ASSERT_TRUE(appears(inAttesa, second)) << second.readAllStandardError().constData();
+    const QStringList going = newFiles();
+    ASSERT_EQ(going.size(), 1) << folder().join(u' ').toStdString();
+    ASSERT_TRUE(QFile::remove(file(S(".VE001VUO.MDB.upkeep-lock"))));
+
+    EXPECT_EQ(errorNumber([&] { repairDatabase(path); }), err::FileInUse);
+    EXPECT_EQ(newFiles(), going);
+    QFile::remove(fermo);
+    EXPECT_EQ(repairedOnce(first, second).size(), 1);
 }
 
 }  // namespace

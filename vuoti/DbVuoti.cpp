@@ -241,8 +241,9 @@ QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& se
     const QString sql = posizioni ? QStringLiteral("SELECT codcli, codvuoto FROM posvuotivuo")
                                   : QStringLiteral("SELECT codcli FROM posvuoticli");
     const QSet<QString> rimaste = RigheRimaste(percorso, sql);
-    QSet<QString> dette = posizioni ? movimenti.posizioni : movimenti.clienti;
-    // The index of a copy may still tell the keys of rows whose own pages are lost.
+    QSet<QString> dette;
+    // The index of a copy may still tell the keys of rows whose own pages are lost; the movements tell
+    // only who was moved, which a customer without a row may have been too, and are asked only then.
     const QString indice = posizioni ? QStringLiteral(" INDEXED BY [posvuotivuo:ind_posvuo_vuoti]")
                                      : QStringLiteral(" INDEXED BY [posvuoticli:ind_posvuo_clienti]");
     for (const QString& copia : segno.copie)
@@ -252,6 +253,8 @@ QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& se
                 c = c.trimmed();
             dette << colonne.join(u'\t');
         }
+    if (dette.isEmpty())
+        dette = posizioni ? movimenti.posizioni : movimenti.clienti;
     static const QRegularExpression codice(QStringLiteral("^\\d{6}$"));
     QStringList clienti;
     for (const QString& r : std::as_const(dette)) {

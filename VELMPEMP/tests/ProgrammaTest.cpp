@@ -702,6 +702,22 @@ TEST_F(Programma, TheWayBackTheQuestionGivesBringsBackEveryEmptyHeld)
         EXPECT_TRUE(posizioniPrima.contains(k)) << k.toStdString();
 }
 
+// The kept copy's index lost too: the customers the question names are those the movements tell.
+TEST_F(Programma, WhenTheKeptCopyTellsNoCustomerTheMovementsDo)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo"_s));
+    ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo:ind_posvuo_vuoti"_s));
+    const auto e = esegui({u"startanswer No"_s, u"close"_s});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    // 000020 held nothing and was never moved: nothing tells of it.
+    EXPECT_TRUE(e.log.last().contains(u"Nessun menu riporta i vuoti resi e il progressivo resi: vanno inseriti di nuovo "
+                                      u"in \"Gestione Vuoti\" per i clienti 000012, 000014, 000015.\\n"_s))
+        << e.log.last().toStdString();
+}
+
 // A position's column missing: the box keeps its words and names the file, the table and the field.
 TEST_F(Programma, AMissingColumnIsNamedWithItsTableAndFile)
 {

@@ -626,7 +626,6 @@ TEST_F(Programma, TheWayBackTheQuestionGivesBringsBackEveryEmptyHeld)
     const QStringList chiaviPosizione{u"codcli"_s, u"codvuoto"_s};
     const auto posizioniPrima = leggi(u"posvuotivuo"_s, chiaviPosizione);
     const auto clientiPrima = leggi(u"posvuoticli"_s, {u"codcli"_s});
-    const QStringList vuotiPrima = tabella(u"tabvuoti"_s);
     ASSERT_EQ(posizioniPrima.size(), 7);
 
     for (const QString& t : {u"tabvuoti"_s, u"posvuoticli"_s, u"posvuotivuo"_s})
@@ -649,16 +648,14 @@ TEST_F(Programma, TheWayBackTheQuestionGivesBringsBackEveryEmptyHeld)
                                  u"clienti 000012, 000014, 000015, 000020."_s))
         << domanda.toStdString();
 
-    // The empties reloaded from the articles, then the rebuild with the question's dates.
-    {
-        auto d = db::Database::open(PercorsoDbVuoti());
-        for (const QString& r : vuotiPrima) {
-            const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
-            d->execute(u"INSERT INTO tabvuoti VALUES (?,?,?,?)"_s,
-                       {o.value(u"codart"_s).toString(), o.value(u"descrizione"_s).toString(),
-                        o.value(u"prezzo a cauzione"_s).toDouble(), o.value(u"prezzo di vendita"_s).toDouble()});
-        }
-    }
+    // The empties reloaded from the articles as the question says, then the rebuild with its dates.
+    const auto articoli = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+                                                   {u"click AggiornaTabVuo"_s, u"close"_s});
+    ASSERT_EQ(articoli.stato, 0) << articoli.log.join(u'\n').toStdString() << articoli.errori.toStdString();
+    QStringList vuotiDopo;
+    for (const QString& r : tabella(u"tabvuoti"_s))
+        vuotiDopo << QJsonDocument::fromJson(r.toUtf8()).object().value(u"codart"_s).toString().trimmed();
+    ASSERT_EQ(vuotiDopo, (QStringList{u"BT"_s, u"CASSA"_s}));
     ASSERT_FALSE(suFile(4,
                         {u"set TData "_s + m.captured(1), u"key TData Tab"_s, u"set TDataF "_s + m.captured(2),
                          u"key TDataF Tab"_s},

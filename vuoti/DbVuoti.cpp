@@ -3,10 +3,10 @@
 #include "platform/host/FileHost.h"
 #include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
-#include "shared/codec/Cp1252.h"
-#include "shared/records/Records.h"
 #include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/SceltaRiparazione.h"
+#include "shared/records/Records.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -213,17 +213,16 @@ QString DataScritta(int32_t aaaammgg)
 }
 
 // The rows the repaired database holds, by the columns sql reads, joined by TABs.
-QSet<QString> RigheRimaste(const QString& percorso, const QString& sql)
+QSet<QString> RigheRimaste(const QString& percorso, const QString& sql, const QStringList& colonne)
 {
     QSet<QString> righe;
     try {
         auto db = db::Database::open(percorso);
         for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext()) {
-            QStringList colonne;
-            for (const QString& c : {QStringLiteral("codcli"), QStringLiteral("codvuoto")})
-                if (sql.contains(c))
-                    colonne << rs->value(c).toString().trimmed();
-            righe << colonne.join(u'\t');
+            QStringList valori;
+            for (const QString& c : colonne)
+                valori << rs->value(c).toString().trimmed();
+            righe << valori.join(u'\t');
         }
         db->close();
     } catch (const db::DbError&) {
@@ -238,9 +237,12 @@ QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& se
 {
     if (percorso.isEmpty())
         return {};
-    const QString sql = posizioni ? QStringLiteral("SELECT codcli, codvuoto FROM posvuotivuo")
-                                  : QStringLiteral("SELECT codcli FROM posvuoticli");
-    const QSet<QString> rimaste = RigheRimaste(percorso, sql);
+    const QStringList colonne = posizioni ? QStringList{QStringLiteral("codcli"), QStringLiteral("codvuoto")}
+                                          : QStringList{QStringLiteral("codcli")};
+    const QString sql = QStringLiteral("SELECT %1 FROM %2")
+                            .arg(colonne.join(QStringLiteral(", ")), posizioni ? QStringLiteral("posvuotivuo")
+                                                                               : QStringLiteral("posvuoticli"));
+    const QSet<QString> rimaste = RigheRimaste(percorso, sql, colonne);
     QSet<QString> dette;
     // The index of a copy may still tell the keys of rows whose own pages are lost; the movements tell
     // only who was moved, which a customer without a row may have been too, and are asked only then.

@@ -11,8 +11,10 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace cellarix::velmstat {
@@ -569,6 +571,60 @@ QList<RigaAssegnazione> Assegnazioni::Righe() const
     return righe;
 }
 
+namespace {
+
+// The assignments a repair lost, as far as the index of a damaged copy kept still tells them: the rows
+// (year TAB agent TAB article) it names that the repaired database lacks.
+QSet<QString> AssegnazioniPerse(const db::SegnoRiparazione& segno)
+{
+    const QString sql = QStringLiteral("SELECT Anno, CodAgente, CodArticolo FROM ASSEGNAZIONI");
+    QSet<QString> dette;
+    for (const QString& copia : segno.copie)
+        for (const QString& riga : db::righeConservate(copia, sql + QStringLiteral(" INDEXED BY [ASSEGNAZIONI:Ind_Agente]")))
+            dette << riga;
+    if (dette.isEmpty())
+        return dette;
+    try {
+        auto db = db::Database::open(win::resolvePath(segno.file));
+        for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext())
+            dette.remove(rs->value(QStringLiteral("Anno")).toString() + u'\t' +
+                         rs->value(QStringLiteral("CodAgente")).toString() + u'\t' +
+                         rs->value(QStringLiteral("CodArticolo")).toString());
+        db->close();
+    } catch (const db::DbError&) {
+        return {};  // nothing sure to compare with
+    }
+    return dette;
+}
+
+// The programmed years the repaired database holds.
+QStringList AnniProgrammati(const db::SegnoRiparazione& segno)
+{
+    QStringList anni;
+    try {
+        auto db = db::Database::open(win::resolvePath(segno.file));
+        for (auto rs = db->openSnapshot(QStringLiteral("SELECT Anno FROM esercizi")); !rs->eof(); rs->moveNext())
+            anni << rs->value(QStringLiteral("Anno")).toString().trimmed();
+        db->close();
+    } catch (const db::DbError&) {
+    }
+    return anni;
+}
+
+// Codes joined for a sentence: "000012, 000014 e 000020".
+QString Elenco(QStringList voci)
+{
+    static const QRegularExpression codice(QStringLiteral("^[0-9A-Za-z]+$"));
+    voci.removeIf([](const QString& v) { return !codice.match(v).hasMatch(); });
+    voci.removeDuplicates();
+    voci.sort();
+    if (voci.size() < 2)
+        return voci.join(QString());
+    return voci.mid(0, voci.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + voci.last();
+}
+
+}  // namespace
+
 const db::TerminiSegno& TerminiArchivioAgenti()
 {
     static const db::TerminiSegno termini{
@@ -577,12 +633,44 @@ const db::TerminiSegno& TerminiArchivioAgenti()
                    : tabella.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0  ? QStringLiteral("Esercizi")
                                                                                             : tabella;
         },
-        [](const QString& tabella) {
-            if (tabella.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("Dopo la conferma le assegnazioni perse valgono zero: la statistica "
-                                      "\"Agente-Prodotto\" ricalcola dai movimenti le quantità impegnate e vendute, "
-                                      "mentre le quantità assegnate e le variazioni vanno inserite di nuovo in "
-                                      "\"Situazione Assegnazioni Agenti\".");
+        [](const QString& tabella, const db::SegnoRiparazione& segno) {
+            if (tabella.compare(QLatin1String("ASSEGNAZIONI"), Qt::CaseInsensitive) == 0) {
+                QStringList anni, agenti;
+                for (const QString& r : AssegnazioniPerse(segno)) {
+                    anni << r.section(u'\t', 0, 0).trimmed();
+                    agenti << r.section(u'\t', 1, 1).trimmed();
+                }
+                if (anni.isEmpty())
+                    anni = AnniProgrammati(segno);
+                const QString chi = Elenco(agenti);
+                QString testo = QStringLiteral("Dopo la conferma le assegnazioni perse valgono zero");
+                if (!chi.isEmpty())
+                    testo += (chi.contains(u' ') ? QStringLiteral(" (agenti ") : QStringLiteral(" (agente ")) + chi + u')';
+                testo += QStringLiteral(": la statistica \"Agente-Prodotto\" ricalcola dai movimenti le quantità "
+                                        "impegnate e vendute dell'anno del suo \"Anno In Corso\" e di quello del suo "
+                                        "\"Periodo Precedente\", sulle vendite di quei periodi: va eseguita per anni "
+                                        "interi (con le date proposte riscrive le vendite di un anno con quelle di una sua "
+                                        "parte)");
+                // One run for a year and the one before it, the latest first.
+                QList<int> daFare;
+                for (const QString& a : anni)
+                    if (const int n = a.toInt(); n > 0 && !daFare.contains(n))
+                        daFare << n;
+                std::sort(daFare.begin(), daFare.end(), std::greater<>());
+                QStringList corse;
+                while (!daFare.isEmpty()) {
+                    const int anno = daFare.takeFirst();
+                    daFare.removeAll(anno - 1);
+                    corse << QStringLiteral("\"Anno In Corso\" dal 01/01/%1 al 31/12/%1 e \"Periodo Precedente\" dal "
+                                            "01/01/%2 al 31/12/%2")
+                                 .arg(anno)
+                                 .arg(anno - 1);
+                }
+                if (!corse.isEmpty())
+                    testo += QStringLiteral(", qui con ") + corse.join(QStringLiteral("; poi con "));
+                return testo + QStringLiteral(". Le quantità assegnate e le variazioni vanno inserite di nuovo in "
+                                              "\"Situazione Assegnazioni Agenti\".");
+            }
             if (tabella.compare(QLatin1String("esercizi"), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("Gli anni programmati persi vanno inseriti di nuovo in \"Situazione Assegnazioni "
                                       "Agenti\".");

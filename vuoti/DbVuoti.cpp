@@ -1,10 +1,21 @@
 #include "vuoti/DbVuoti.h"
 
+#include "platform/host/FileHost.h"
+#include "platform/host/RecordManager.h"
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
+#include "shared/codec/Cp1252.h"
 #include "shared/helpers/SceltaRiparazione.h"
+#include "shared/records/Records.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
 
 #include <optional>
 
@@ -128,6 +139,8 @@ QString NomeTabella(const QString& tabella)
         return QStringLiteral("Clienti Vuoti");
     if (tabella.compare(QLatin1String("posvuotivuo"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Posizioni Vuoti");
+    if (tabella.compare(QLatin1String("sospesiapplicati"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Salvataggi Vuoti Completati");
     return tabella;
 }
 
@@ -138,24 +151,181 @@ bool Danno(int errore)
            errore == db::err::ConversionError;
 }
 
+bool E(const QString& tabella, const char* nome)
+{
+    return tabella.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+}
+
+// What the company's movements tell of the empties: the dates of the first and last movement of an
+// empty to a customer, and the customers and (customer, empty) pairs they move.
+struct MovimentiVuoti {
+    int32_t primo = 0, ultimo = 0;  // yyyymmdd; 0 when there is none
+    QSet<QString> clienti;
+    QSet<QString> posizioni;        // customer TAB empty
+};
+
+// Read under h, whose session holds the articles and the movements open; nothing when it cannot tell.
+MovimentiVuoti LeggiMovimentiVuoti(qintptr h)
+{
+    MovimentiVuoti m;
+    if (h == 0)
+        return m;
+    QHash<QByteArray, std::pair<bool, QString>> articoli;  // an empty, and its code as stored
+    rec::Record mov(rec::RecMovmag::type);
+    const auto vuoto = [&](QByteArrayView codice) -> std::pair<bool, QString> {
+        const QByteArray chiave = codice.toByteArray();
+        if (const auto a = articoli.constFind(chiave); a != articoli.constEnd())
+            return *a;
+        using namespace rec::RecAngart;
+        rec::Record art(type);
+        art.set(CodArt, cp1252::decode(codice));
+        host::LetturaEqRec32(h, host::file::ANGART, 1, art.image(), 0);
+        const bool e = host::SpGetErcode() == 0 && (art.get(GruppoMerc).toUpper() == QLatin1String("TV") ||
+                                                    art.get(SottogruppoMerc).toUpper() == QLatin1String("VUO"));
+        return *articoli.insert(chiave, {e, cp1252::decode(codice).trimmed()});
+    };
+    host::LetturaTuttiRec32(h, host::file::MOVMAG, mov.image(), [&] {
+        using namespace rec::RecMovmag;
+        const char tipo = mov.bytes(IndClFo)[0];
+        if (tipo != 'C' && tipo != '1')
+            return true;
+        const std::pair<bool, QString> a = vuoto(mov.bytes(CodArt));
+        const QString testo = QString::fromLatin1(mov.bytes(DataReg));
+        if (!a.first || !QDate::fromString(testo, QStringLiteral("yyyyMMdd")).isValid())
+            return true;
+        const int32_t data = testo.toInt();
+        m.primo = m.primo == 0 ? data : std::min(m.primo, data);
+        m.ultimo = std::max(m.ultimo, data);
+        const QString cliente = QStringLiteral("%1").arg(mov.get(CodClFo), 6, 10, QLatin1Char('0'));
+        m.clienti << cliente;
+        m.posizioni << cliente + u'\t' + a.second;
+        return true;
+    });
+    // A read that failed tells nothing sure.
+    if (host::SpGetErcode() != host::ErcodeFineLettura)
+        return {};
+    return m;
+}
+
+QString DataScritta(int32_t aaaammgg)
+{
+    return QDate::fromString(QString::number(aaaammgg), QStringLiteral("yyyyMMdd")).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The rows the repaired database holds, by the columns sql reads, joined by TABs.
+QSet<QString> RigheRimaste(const QString& percorso, const QString& sql, const QStringList& colonne)
+{
+    QSet<QString> righe;
+    try {
+        auto db = db::Database::open(percorso);
+        for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext()) {
+            QStringList valori;
+            for (const QString& c : colonne)
+                valori << rs->value(c).toString().trimmed();
+            righe << valori.join(u'\t');
+        }
+        db->close();
+    } catch (const db::DbError&) {
+    }
+    return righe;
+}
+
+// The customers whose rows the repair lost, as far as the damaged copies kept or the movements tell:
+// those they name that the repaired database lacks, sorted.
+QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& segno, const MovimentiVuoti& movimenti,
+                         bool posizioni)
+{
+    if (percorso.isEmpty())
+        return {};
+    const QStringList colonne = posizioni ? QStringList{QStringLiteral("codcli"), QStringLiteral("codvuoto")}
+                                          : QStringList{QStringLiteral("codcli")};
+    const QString sql = QStringLiteral("SELECT %1 FROM %2")
+                            .arg(colonne.join(QStringLiteral(", ")), posizioni ? QStringLiteral("posvuotivuo")
+                                                                               : QStringLiteral("posvuoticli"));
+    const QSet<QString> rimaste = RigheRimaste(percorso, sql, colonne);
+    QSet<QString> dette;
+    // The index of a copy may still tell the keys of rows whose own pages are lost; the movements tell
+    // only who was moved, which a customer without a row may have been too, and are asked only then.
+    const QString indice = posizioni ? QStringLiteral(" INDEXED BY [posvuotivuo:ind_posvuo_vuoti]")
+                                     : QStringLiteral(" INDEXED BY [posvuoticli:ind_posvuo_clienti]");
+    for (const QString& copia : segno.copie)
+        for (const QString& riga : db::righeConservate(copia, sql + indice)) {
+            QStringList colonne = riga.split(u'\t');
+            for (QString& c : colonne)
+                c = c.trimmed();
+            dette << colonne.join(u'\t');
+        }
+    if (dette.isEmpty())
+        dette = posizioni ? movimenti.posizioni : movimenti.clienti;
+    static const QRegularExpression codice(QStringLiteral("^\\d{6}$"));
+    QStringList clienti;
+    for (const QString& r : std::as_const(dette)) {
+        const QString cliente = r.section(u'\t', 0, 0);
+        if (!rimaste.contains(r) && codice.match(cliente).hasMatch() && !clienti.contains(cliente))
+            clienti << cliente;
+    }
+    clienti.sort();
+    return clienti;
+}
+
+QString PerIClienti(const QStringList& clienti)
+{
+    if (clienti.isEmpty())
+        return QString();
+    return (clienti.size() == 1 ? QStringLiteral(" per il cliente ") : QStringLiteral(" per i clienti ")) +
+           clienti.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
-const db::TerminiSegno& TerminiVuoti()
+db::TerminiSegno TerminiVuoti(const QString& percorso, qintptr h)
 {
-    static const db::TerminiSegno termini{
+    // The movements are read once, and only for a question that asks about the customers.
+    auto movimenti = std::make_shared<std::optional<MovimentiVuoti>>();
+    const auto letti = [movimenti, h]() -> const MovimentiVuoti& {
+        if (!*movimenti)
+            *movimenti = LeggiMovimentiVuoti(h);
+        return **movimenti;
+    };
+    return db::TerminiSegno{
         NomeTabella,
-        [](const QString& tabella) {
-            if (tabella.compare(QLatin1String("posvuotivuo"), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("Dopo la conferma le Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo "
+        [percorso, letti](const QString& tabella, const db::SegnoRiparazione& segno) {
+            const QString archivio = percorso.isEmpty() ? win::resolvePath(segno.file) : percorso;
+            if (E(tabella, "posvuotivuo")) {
+                const MovimentiVuoti& m = letti();
+                const QString date =
+                    m.primo != 0 ? QStringLiteral(", con Data Iniziale ") + DataScritta(m.primo) +
+                                       QStringLiteral(" (il primo movimento dei vuoti della ditta) e Data Finale non "
+                                                      "anteriore al ") +
+                                       DataScritta(m.ultimo) + QStringLiteral(" (l'ultimo)")
+                                 : QStringLiteral(", con Data Iniziale la data del primo movimento dei vuoti della ditta");
+                return QStringLiteral("Dopo la conferma le Posizioni Vuoti perse valgono zero. La \"Ricostruzione Saldo "
                                       "Vuoti\" di \"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei "
-                                      "clienti dalla lettura dei movimenti di magazzino.");
-            if (tabella.compare(QLatin1String("tabvuoti"), Qt::CaseInsensitive) == 0)
+                                      "clienti dalla lettura dei movimenti di magazzino: eseguirla su tutti i clienti") +
+                       date +
+                       QStringLiteral(" (con le date proposte non legge i movimenti degli anni precedenti). Nessun "
+                                      "menu riporta i vuoti resi e il progressivo resi: vanno inseriti di nuovo in "
+                                      "\"Gestione Vuoti\"") +
+                       PerIClienti(ClientiPersi(archivio, segno, m, true)) + u'.';
+            }
+            if (E(tabella, "posvuoticli"))
+                return QStringLiteral("Nessun menu riporta i dati dei Clienti Vuoti persi (note sul reso, date "
+                                      "dell'ultimo reso e dello scarico dei progressivi, addebito cauzioni, codice "
+                                      "contratto, gestione, stampa e importo dei premi): la \"Ricostruzione Saldo "
+                                      "Vuoti\" ne crea le righe vuote, e vanno inseriti di nuovo in \"Gestione Vuoti\"") +
+                       PerIClienti(ClientiPersi(archivio, segno, letti(), false)) + u'.';
+            if (E(tabella, "tabvuoti"))
                 return QStringLiteral("La tabella Vuoti si ricarica dall'archivio articoli con il pulsante "
-                                      "\"Agg.Tab.Vuoti\" dell'anagrafica articoli.");
+                                      "\"Agg.Tab.Vuoti\" dell'anagrafica articoli, prima di ogni ricostruzione.");
+            if (E(tabella, "sospesiapplicati"))
+                return QStringLiteral("I Salvataggi Vuoti Completati dicono quali salvataggi della Situazione Vuoti, "
+                                      "interrotti dopo la generazione dei movimenti di magazzino, erano già stati "
+                                      "registrati: senza di essi un tale salvataggio non viene mai applicato una seconda "
+                                      "volta, ma all'avvio della \"Gestione Vuoti\" può essere segnalato come non "
+                                      "applicato; verificare allora la Situazione Vuoti di quel cliente.");
             return QString();
         },
     };
-    return termini;
 }
 
 QString AvvisoRiparazione(const QString& percorso)
@@ -235,7 +405,7 @@ QString ComeProseguire(const db::DbError& e, bool riparazioneTentata)
 
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
                                                   const std::function<void(db::Database&)>& prepara,
-                                                  bool* riparabile)
+                                                  bool* riparabile, qintptr h)
 {
     const auto avviso = [](const QString& testo) {
         ui::messageBox(testo, QStringLiteral("Attenzione"), ui::Buttons::OK, ui::Icon::Exclamation);
@@ -247,7 +417,7 @@ std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
         auto db = ApriDbVuotiRiparando(percorso, [&] { avviso(AvvisoRiparazione(percorso)); }, &riparazione);
         // Positions rebuilt from zero over the records a repair lost, now or at an earlier start, would be
         // stored as the customers'.
-        if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta, TerminiVuoti())) {
+        if (!SceltaDopoRiparazione(percorso, kFineSenzaScelta, TerminiVuoti(percorso, h))) {
             db->close();
             return nullptr;
         }

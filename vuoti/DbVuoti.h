@@ -55,9 +55,10 @@ std::unique_ptr<db::Database> ApriDbVuotiRiparando(const QString& percorso,
 // database and its failures count as the opening's.
 // riparabile, when given (by the program whose Ripara button runs RiparaDbVuoti): set when the
 // fault is one that repair mends (an index dropped), and the box points to that button.
+// h, when given, is the program's session with the articles and the movements open (TerminiVuoti).
 std::unique_ptr<db::Database> ApriDbVuotiAllAvvio(const QString& percorso,
                                                   const std::function<void(db::Database&)>& prepara = {},
-                                                  bool* riparabile = nullptr);
+                                                  bool* riparabile = nullptr, qintptr h = 0);
 // The box before the repair of a damaged database: the tables that are damaged, in the clerk's
 // words, and the file.
 QString AvvisoRiparazione(const QString& percorso);
@@ -75,9 +76,13 @@ QString ComeProseguire(const db::DbError& e, bool riparazioneTentata = false);
 // What the empties programs that end on No at SceltaDopoRiparazione tell the user.
 extern const QString kFineSenzaScelta;
 
-// The database as its users know it, for the question after a repair that lost records: the tables by
-// the names of the box before the repair, and what brings back what they lost.
-const db::TerminiSegno& TerminiVuoti();
+// The database at percorso as its users know it, for the question after a repair that lost records: the
+// tables by the names of the box before the repair, and what brings back what they lost: the dates that
+// bring back every lost customer's empties held (the first and last movement of an empty, read under h,
+// whose session holds the articles and the movements open), what nothing brings back and the customers
+// whose rows were lost, as far as the kept copies or the movements tell. Without percorso the database is
+// the one the mark names; without h no date is given and the movements name no customer.
+db::TerminiSegno TerminiVuoti(const QString& percorso = {}, qintptr h = 0);
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.
 EsameDb EsaminaDbVuoti(const QString& percorso);

@@ -44,6 +44,14 @@ namespace {
 // The store's and the databases' wait, shortened for a test that holds them past it.
 const QString kAttesaBreve = QStringLiteral("CELLARIX_ATTESA_PROVA=300");
 
+// What the question of the positions says brings them back, in this program, which gives no dates.
+const QString kRicostruzione = QStringLiteral(
+    "Dopo la conferma le Posizioni Vuoti perse valgono zero. La \"Ricostruzione Saldo Vuoti\" di \"Stampa/Manutenzione  "
+    "Vuoti\" ricostruisce i vuoti in carico dei clienti dalla lettura dei movimenti di magazzino: eseguirla su tutti i "
+    "clienti, con Data Iniziale la data del primo movimento dei vuoti della ditta (con le date proposte non legge i "
+    "movimenti degli anni precedenti). Nessun menu riporta i vuoti resi e il progressivo resi: vanno inseriti di nuovo "
+    "in \"Gestione Vuoti\" per il cliente 000012.");
+
 class Programma : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,11 +253,10 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStartUntilConfirmed
                                   "riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma registra nelle "
                                   "tabelle elencate: i record persi sarebbero presi per record a zero. Si può rimettere al "
                                   "suo posto una copia di sicurezza dell'archivio, oppure confermare qui che le tabelle "
-                                  "elencate ripartono da quello che la riparazione ha recuperato.\\nDopo la conferma le "
-                                  "Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo Vuoti\" di "
-                                  "\"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei clienti dalla lettura "
-                                  "dei movimenti di magazzino.\\nConfermi che ripartono da quello che è stato "
-                                  "recuperato?\\n(No: il programma termina senza registrare nulla)"));
+                                  "elencate ripartono da quello che la riparazione ha recuperato.\\n") +
+                   kRicostruzione +
+                   QStringLiteral("\\nConfermi che ripartono da quello che è stato recuperato?\\n(No: il programma "
+                                  "termina senza registrare nulla)"));
     };
     EXPECT_TRUE(domanda(e.log[1])) << e.log[1].toStdString();
     EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
@@ -309,11 +316,12 @@ TEST_F(Programma, AMarkThatCannotBeReadIsAskedAboutWithEveryTable)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(testo), testo.size());
     };
-    const struct {
+    struct Caso {
         const char* caso;
         const char* perche;
         std::function<void()> guasta;
-    } casi[] = {
+    };
+    const Caso casi[] = {
         {"eliminato", "manca", [&] { ASSERT_TRUE(QFile::remove(segno)); }},
         {"collegamento sospeso", "non è un file ordinario: è un collegamento",
          [&] {
@@ -350,8 +358,8 @@ TEST_F(Programma, AMarkThatCannotBeReadIsAskedAboutWithEveryTable)
              sqlite3_close(db);
          }},
     };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.caso);
+    // Each case is told on its own: a failing one does not hide the others.
+    const auto prova = [&](const Caso& c) {
         QDir(segno).removeRecursively();
         QFile::remove(segno);
         QFile::remove(file);
@@ -385,14 +393,22 @@ TEST_F(Programma, AMarkThatCannotBeReadIsAskedAboutWithEveryTable)
                                          "zero. Si può rimettere al suo posto una copia di sicurezza dell'archivio, oppure "
                                          "confermare qui che le tabelle elencate ripartono da quello che la riparazione ha "
                                          "recuperato.\\nLa tabella Vuoti si ricarica dall'archivio articoli con il "
-                                         "pulsante \"Agg.Tab.Vuoti\" dell'anagrafica articoli.\\nDopo la conferma le "
-                                         "Posizioni Vuoti perse valgono zero: la \"Ricostruzione Saldo Vuoti\" di "
-                                         "\"Stampa/Manutenzione  Vuoti\" ricostruisce i vuoti in carico dei clienti dalla "
-                                         "lettura dei movimenti di magazzino.\\nConfermi che ripartono da quello che è "
-                                         "stato recuperato?\\n(No: il programma termina senza registrare nulla)"),
+                                         "pulsante \"Agg.Tab.Vuoti\" dell'anagrafica articoli, prima di ogni "
+                                         "ricostruzione.\\nNessun menu riporta i dati dei Clienti Vuoti persi (note sul "
+                                         "reso, date dell'ultimo reso e dello scarico dei progressivi, addebito cauzioni, "
+                                         "codice contratto, gestione, stampa e importo dei premi): la \"Ricostruzione "
+                                         "Saldo Vuoti\" ne crea le righe vuote, e vanno inseriti di nuovo in \"Gestione "
+                                         "Vuoti\".\\n") +
+                          kRicostruzione +
+                          QStringLiteral("\\nConfermi che ripartono da quello che è stato recuperato?\\n(No: il "
+                                         "programma termina senza registrare nulla)"),
                       QStringLiteral("YesNo")));
         EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), QList<int>{});
         EXPECT_TRUE(movimenti().isEmpty()) << movimenti().join(u'\n').toStdString();
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caso);
+        prova(c);
     }
 
     // Confirmed: the return is posted over what the repair kept, and the file is marked no more.
@@ -1444,6 +1460,41 @@ INSTANTIATE_TEST_SUITE_P(Passi, SalvataggioInterrotto,
                                      c = '_';
                              return nome;
                          });
+
+// A save killed once its change was stored, whose note that it was applied a repair then lost: the
+// question names that note in the clerk's words and what its loss means, and the start after the
+// confirmation applies nothing a second time (30 cases of 40 after a return of 10, never 20).
+TEST_F(Programma, ASaveWhoseAppliedNoteWasLostIsNeverAppliedTwice)
+{
+    creaDb();
+    opzioni({QStringLiteral("CONT_RESI_DA_GEST_VUO=SI"), QStringLiteral("SERIE_NUMERAZIONERESI=V")});
+    const auto ucciso = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEMPT"), azienda, Reso10(),
+                                                 {QStringLiteral("CELLARIX_ARRESTO_PROVA=applicata:1")});
+    ASSERT_EQ(ucciso.stato, -1) << ucciso.log.join(u'\n').toStdString();
+    const QList<int> applicato{30, 5, 25};
+    ASSERT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, QStringLiteral("sospesiapplicati")));
+
+    const auto e = esegui({QStringLiteral("startanswer Yes"), QStringLiteral("close")});
+    EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList domande = e.log.filter(QStringLiteral("\tYesNo\t"));
+    ASSERT_EQ(domande.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(domande[0].contains(QStringLiteral("Record persi: tabella Salvataggi Vuoti Completati: tutti i record (1).")))
+        << domande[0].toStdString();
+    EXPECT_TRUE(domande[0].contains(QStringLiteral("\\nI Salvataggi Vuoti Completati dicono quali salvataggi della "
+                                                   "Situazione Vuoti, interrotti dopo la generazione dei movimenti di "
+                                                   "magazzino, erano già stati registrati")))
+        << domande[0].toStdString();
+    EXPECT_FALSE(e.log.join(u'\n').contains(QStringLiteral("sospesiapplicati"))) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+    EXPECT_EQ(movimenti(), QStringList{QStringLiteral("12 CASSA 025 10 0 20 V1 20240201")});
+
+    // Nothing waits any more: the next start applies nothing either.
+    const auto poi = esegui({QStringLiteral("close")});
+    EXPECT_EQ(poi.stato, 0) << poi.errori.toStdString();
+    EXPECT_EQ(riga(QStringLiteral("000012"), QStringLiteral("CASSA")), applicato);
+}
 
 // A save killed after its movements, which the next start cannot complete either (another program
 // holds the database): in that run a save of the customer is refused, naming what waits, and

@@ -415,8 +415,8 @@ void FrmVbStVuo::DiCorseInterrotte()
 
 bool FrmVbStVuo::ApriFilesVuoti(const QString& percorso)
 {
-    db_ = servizivuoti::ApriDbVuotiAllAvvio(percorso,
-                                            [&](db::Database& db) { archivio_ = std::make_unique<ArchivioVuoti>(db); });
+    db_ = servizivuoti::ApriDbVuotiAllAvvio(
+        percorso, [&](db::Database& db) { archivio_ = std::make_unique<ArchivioVuoti>(db); }, nullptr, h_);
     if (!db_) {
         archivio_.reset();
         ChiudiFilesVastro();

@@ -19,6 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include <memory>
@@ -595,6 +599,120 @@ TEST_F(Programma, ARepairThatLostPositionsIsAskedAboutAtEveryStart)
         EXPECT_TRUE(domanda.endsWith(u"(No: il programma termina senza registrare nulla)"_s)) << domanda.toStdString();
         EXPECT_TRUE(tabella(u"posvuotivuo"_s).isEmpty());
     }
+}
+
+// The repair of all three tables of the database, followed as its question says: the empties reloaded,
+// then the rebuild over the dates the question gives. Every customer's empties held come back; what
+// differs is only what the question said no menu brings back, for the customers it named.
+TEST_F(Programma, TheWayBackTheQuestionGivesBringsBackEveryEmptyHeld)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    // Positions as the movements make them, before the damage.
+    const QStringList periodo{u"set TData 20/12/2023"_s, u"key TData Tab"_s, u"set TDataF 31/12/2024"_s,
+                              u"key TDataF Tab"_s};
+    ASSERT_FALSE(suFile(4, periodo, {u"answer Yes"_s}).isEmpty());
+    const auto leggi = [](const QString& nome, const QStringList& chiavi) {
+        QMap<QString, QJsonObject> righe;
+        for (const QString& r : tabella(nome)) {
+            const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
+            QStringList k;
+            for (const QString& c : chiavi)
+                k << o.value(c).toString();
+            righe.insert(k.join(u' '), o);
+        }
+        return righe;
+    };
+    const QStringList chiaviPosizione{u"codcli"_s, u"codvuoto"_s};
+    const auto posizioniPrima = leggi(u"posvuotivuo"_s, chiaviPosizione);
+    const auto clientiPrima = leggi(u"posvuoticli"_s, {u"codcli"_s});
+    ASSERT_EQ(posizioniPrima.size(), 7);
+
+    for (const QString& t : {u"tabvuoti"_s, u"posvuoticli"_s, u"posvuotivuo"_s})
+        ASSERT_TRUE(testing::AzzeraRadice(file, t));
+    auto e = esegui({u"startanswer Yes"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
+    const QString domanda = e.log[1];
+    const QRegularExpression date(u"eseguirla su tutti i clienti, con Data Iniziale (\\S+) \\(il primo movimento dei "
+                                  u"vuoti della ditta\\) e Data Finale non anteriore al (\\S+) \\(l'ultimo\\)"_s);
+    const QRegularExpressionMatch m = date.match(domanda);
+    ASSERT_TRUE(m.hasMatch()) << domanda.toStdString();
+    EXPECT_EQ(m.captured(1), u"20/12/2023"_s);
+    EXPECT_EQ(m.captured(2), u"02/03/2024"_s);
+    EXPECT_TRUE(domanda.contains(u"Nessun menu riporta i vuoti resi e il progressivo resi: vanno inseriti di nuovo in "
+                                 u"\"Gestione Vuoti\" per i clienti 000012, 000014, 000015, 000020."_s))
+        << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(u"codice contratto, gestione, stampa e importo dei premi): la \"Ricostruzione Saldo "
+                                 u"Vuoti\" ne crea le righe vuote, e vanno inseriti di nuovo in \"Gestione Vuoti\" per i "
+                                 u"clienti 000012, 000014, 000015, 000020."_s))
+        << domanda.toStdString();
+
+    // The empties reloaded from the articles as the question says, then the rebuild with its dates.
+    const auto articoli = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), azienda,
+                                                   {u"click AggiornaTabVuo"_s, u"close"_s});
+    ASSERT_EQ(articoli.stato, 0) << articoli.log.join(u'\n').toStdString() << articoli.errori.toStdString();
+    QStringList vuotiDopo;
+    for (const QString& r : tabella(u"tabvuoti"_s))
+        vuotiDopo << QJsonDocument::fromJson(r.toUtf8()).object().value(u"codart"_s).toString().trimmed();
+    ASSERT_EQ(vuotiDopo, (QStringList{u"BT"_s, u"CASSA"_s}));
+    ASSERT_FALSE(suFile(4,
+                        {u"set TData "_s + m.captured(1), u"key TData Tab"_s, u"set TDataF "_s + m.captured(2),
+                         u"key TDataF Tab"_s},
+                        {u"answer Yes"_s})
+                     .isEmpty());
+
+    // A lost row the rebuild does not make again holds nothing: its customer has no empties movement,
+    // and its figures are zero or named as lost for good.
+    const QStringList nominati{u"000012"_s, u"000014"_s, u"000015"_s, u"000020"_s};
+    const auto posizioniDopo = leggi(u"posvuotivuo"_s, chiaviPosizione);
+    for (auto p = posizioniPrima.begin(); p != posizioniPrima.end(); ++p) {
+        SCOPED_TRACE(p.key().toStdString());
+        QJsonObject atteso = *p;
+        atteso[u"vuoti resi"_s] = 0;
+        atteso[u"progressivo resi"_s] = 0;
+        const QJsonObject dopo = posizioniDopo.value(p.key(), atteso);
+        EXPECT_EQ(dopo.value(u"vuoti in carico"_s).toInt(), p->value(u"vuoti in carico"_s).toInt());
+        // Only what the question named as lost for good differs, and only for the customers it named.
+        EXPECT_EQ(dopo, atteso);
+        if (dopo != *p) {
+            EXPECT_TRUE(nominati.contains(p->value(u"codcli"_s).toString()));
+        }
+    }
+    const auto clientiDopo = leggi(u"posvuoticli"_s, {u"codcli"_s});
+    for (auto c = clientiPrima.begin(); c != clientiPrima.end(); ++c) {
+        SCOPED_TRACE(c.key().toStdString());
+        QJsonObject prima = *c, dopo = clientiDopo.value(c.key(), prima);
+        if (dopo != prima) {
+            EXPECT_TRUE(nominati.contains(c.key()));
+        }
+        for (const QString& detto : {u"rifbollereso1"_s, u"rifbollereso2"_s, u"data ultimo reso"_s,
+                                     u"data scarico progresi"_s, u"addebito cauzioni"_s, u"Codice Contratto"_s,
+                                     u"Gestione Premi"_s, u"Stampa Premi"_s, u"Importo Premi"_s}) {
+            prima.remove(detto);
+            dopo.remove(detto);
+        }
+        EXPECT_EQ(dopo, prima);
+    }
+    // Nobody gained a position the movements do not give.
+    for (const QString& k : posizioniDopo.keys())
+        EXPECT_TRUE(posizioniPrima.contains(k)) << k.toStdString();
+}
+
+// The kept copy's index lost too: the customers the question names are those the movements tell.
+TEST_F(Programma, WhenTheKeptCopyTellsNoCustomerTheMovementsDo)
+{
+    creaDb();
+    const QString file = win::resolvePath(PercorsoDbVuoti());
+    ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo"_s));
+    ASSERT_TRUE(testing::AzzeraRadice(file, u"posvuotivuo:ind_posvuo_vuoti"_s));
+    const auto e = esegui({u"startanswer No"_s, u"close"_s});
+    EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
+    ASSERT_FALSE(e.log.isEmpty());
+    // 000020 held nothing and was never moved: nothing tells of it.
+    EXPECT_TRUE(e.log.last().contains(u"Nessun menu riporta i vuoti resi e il progressivo resi: vanno inseriti di nuovo "
+                                      u"in \"Gestione Vuoti\" per i clienti 000012, 000014, 000015.\\n"_s))
+        << e.log.last().toStdString();
 }
 
 // A position's column missing: the box keeps its words and names the file, the table and the field.

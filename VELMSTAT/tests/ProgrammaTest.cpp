@@ -563,6 +563,16 @@ TEST_F(Programma, AvvioConArchivioAgentiDanneggiato)
     EXPECT_TRUE(e.log[1].endsWith(QLatin1String("\\nImpossibile eseguire il Programma."))) << e.log[1].toStdString();
 }
 
+// What the question says of the assignments lost by the company's years: the agent whose rows the kept
+// copy still names, and the whole years to give "Agente-Prodotto" for them.
+const QString kAgenteProdotto = QStringLiteral(
+    "Dopo la conferma le assegnazioni perse valgono zero (agente 000012): la statistica \"Agente-Prodotto\" ricalcola "
+    "dai movimenti le quantità impegnate e vendute dell'anno del suo \"Anno In Corso\" e di quello del suo \"Periodo "
+    "Precedente\", sulle vendite di quei periodi: va eseguita per anni interi (con le date proposte riscrive le vendite "
+    "di un anno con quelle di una sua parte), qui con \"Anno In Corso\" dal 01/01/2024 al 31/12/2024 e \"Periodo "
+    "Precedente\" dal 01/01/2023 al 31/12/2023. Le quantità assegnate e le variazioni vanno inserite di nuovo in "
+    "\"Situazione Assegnazioni Agenti\".");
+
 TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
 {
     // The assignments' table unreadable: the start that repairs, and every start after it until the user
@@ -584,12 +594,10 @@ TEST_F(Programma, AvvioConAssegnazioniPerseDallaRiparazione)
                                   "riparazione, con il danno.\\n\\nFinché non si sceglie, nessun programma registra nelle "
                                   "tabelle elencate: i record persi sarebbero presi per record a zero. Si può rimettere al "
                                   "suo posto una copia di sicurezza dell'archivio, oppure confermare qui che le tabelle "
-                                  "elencate ripartono da quello che la riparazione ha recuperato.\\nDopo la conferma le "
-                                  "assegnazioni perse valgono zero: la statistica \"Agente-Prodotto\" ricalcola dai "
-                                  "movimenti le quantità impegnate e vendute, mentre le quantità assegnate e le variazioni "
-                                  "vanno inserite di nuovo in \"Situazione Assegnazioni Agenti\".\\nConfermi che "
-                                  "ripartono da quello che è stato recuperato?\\n(No: il programma termina senza stampare "
-                                  "né registrare nulla)"));
+                                  "elencate ripartono da quello che la riparazione ha recuperato.\\n") +
+                   kAgenteProdotto +
+                   QStringLiteral("\\nConfermi che ripartono da quello che è stato recuperato?\\n(No: il programma "
+                                  "termina senza stampare né registrare nulla)"));
     };
     for (int avvio = 0; avvio < 3; ++avvio) {
         const Esito e = esegui({avvio < 2 ? QStringLiteral("startanswer No") : QStringLiteral("startanswer Yes")});
@@ -711,11 +719,12 @@ TEST_F(Programma, AvvioConUnSegnoCheNonSiPuoLeggere)
     // No prints nothing.
     const QString agenti = azienda.percorsoAgenti();
     const QString segno = agenti + QStringLiteral("-riparazione");
-    const struct {
+    struct Caso {
         const char* caso;
         const char* perche;
         std::function<void()> guasta;
-    } casi[] = {
+    };
+    const Caso casi[] = {
         {"eliminato", "manca", [&] { ASSERT_TRUE(QFile::remove(segno)); }},
         {"collegamento", "non è un file ordinario: è un collegamento",
          [&] {
@@ -738,8 +747,8 @@ TEST_F(Programma, AvvioConUnSegnoCheNonSiPuoLeggere)
         {"identità cambiata", "non corrisponde a questo archivio",
          [&] { ASSERT_EQ(manomette(agenti, "PRAGMA user_version = 4242"), SQLITE_OK); }},
     };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.caso);
+    // Each case is told on its own: a failing one does not hide the others.
+    const auto prova = [&](const Caso& c) {
         QDir(segno).removeRecursively();
         QFile::remove(segno);
         QFile::remove(agenti);
@@ -769,12 +778,15 @@ TEST_F(Programma, AvvioConUnSegnoCheNonSiPuoLeggere)
                                      "rimettere al suo posto una copia di sicurezza dell'archivio, oppure confermare qui "
                                      "che le tabelle elencate ripartono da quello che la riparazione ha recuperato.\\nGli "
                                      "anni programmati persi vanno inseriti di nuovo in \"Situazione Assegnazioni "
-                                     "Agenti\".\\nDopo la conferma le assegnazioni perse valgono zero: la statistica "
-                                     "\"Agente-Prodotto\" ricalcola dai movimenti le quantità impegnate e vendute, mentre "
-                                     "le quantità assegnate e le variazioni vanno inserite di nuovo in \"Situazione "
-                                     "Assegnazioni Agenti\".\\nConfermi che ripartono da quello che è stato "
-                                     "recuperato?\\n(No: il programma termina senza stampare né registrare nulla)"));
+                                     "Agenti\".\\n") +
+                      kAgenteProdotto +
+                      QStringLiteral("\\nConfermi che ripartono da quello che è stato recuperato?\\n(No: il programma "
+                                     "termina senza stampare né registrare nulla)"));
         EXPECT_FALSE(QFile::exists(file));
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caso);
+        prova(c);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,8 +109,12 @@ SegnoLetto leggiSegno(const QString& linuxPath)
     QFile f;
     QString perche;
     if (!win::apriPerLeggere(f, nomeSegno(linuxPath), &perche, win::Lettura::Propria)) {
-        letto.presente = errno != ENOENT && errno != ENOTDIR;
-        letto.perche = letto.presente ? perche : QStringLiteral("manca");
+        const int errore = errno;
+        letto.presente = errore != ENOENT && errore != ENOTDIR;
+        // What is not a file of ours is said as such; the system's cause of a refused open is only a cause.
+        letto.perche = !letto.presente       ? QStringLiteral("manca")
+                       : errore == EINVAL    ? perche
+                                             : QStringLiteral("non può essere letto: ") + perche;
         return letto;
     }
     letto.presente = true;
@@ -340,7 +345,7 @@ QString domandaSegno(const SegnoRiparazione& segno, const QString& seNo, const T
     if (termini.dopoConferma) {
         QStringList detti;
         for (const QString& t : tabelleInCausa(segno)) {
-            const QString dopo = termini.dopoConferma(t);
+            const QString dopo = termini.dopoConferma(t, segno);
             if (!dopo.isEmpty() && !detti.contains(dopo)) {
                 detti << dopo;
                 testo += QStringLiteral("\r\n") + dopo;
@@ -348,6 +353,34 @@ QString domandaSegno(const SegnoRiparazione& segno, const QString& seNo, const T
         }
     }
     return testo + QStringLiteral("\r\nConfermi che ripartono da quello che è stato recuperato?\r\n(No: ") + seNo + u')';
+}
+
+QStringList righeConservate(const QString& copia, const QString& sql)
+{
+    QStringList righe;
+    sqlite3* db = nullptr;
+    // Never written: the copy is the file as the damage left it.
+    if (sqlite3_open_v2(QFile::encodeName(detail::resolve(copia)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        // The text columns' collation, without which their indexes cannot be read: a scan of an index
+        // compares no keys, so its order need not be the one the index was built in.
+        sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr,
+                                 [](void*, int n1, const void* a, int n2, const void* b) {
+                                     const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                     return c != 0 ? c : n1 - n2;
+                                 });
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList colonne;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    colonne << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                righe << colonne.join(u'\t');
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return righe;
 }
 
 QString rifiutoPerSegno(const SegnoRiparazione& segno, const QString& cosa)

@@ -50,12 +50,18 @@ inline bool senzaSegno(const QString& path)
 bool confermaRiparazione(const QString& path, const SegnoRiparazione& letto);
 
 // How a program's user knows the database: its tables by the names its other boxes give them, and
-// what a confirmation leaves in a table that lost records and how it is brought back. Unset, a table
-// goes by its own name and nothing is added.
+// what a confirmation leaves in a table that lost records (or may have) and how it is brought back,
+// told from the mark (its losses, the copies kept). Unset, a table goes by its own name and nothing
+// is added.
 struct TerminiSegno {
     std::function<QString(const QString& tabella)> tabella;
-    std::function<QString(const QString& tabella)> dopoConferma;
+    std::function<QString(const QString& tabella, const SegnoRiparazione& segno)> dopoConferma;
 };
+
+// The rows a damaged copy kept by a repair still gives for sql (a read of key columns, which an index
+// of the copy may answer where the table's own pages are lost), each as its columns joined by TABs, as
+// far as the copy can be read; empty when it cannot be opened.
+QStringList righeConservate(const QString& copia, const QString& sql);
 
 // What the mark says, in words for a box: the file, when it was repaired, the records lost, the kept
 // copy, and that nothing is stored in those tables until the user chooses.

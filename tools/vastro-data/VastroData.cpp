@@ -1,6 +1,7 @@
 #include "tools/vastro-data/VastroData.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
 #include "platform/host/RecordManager.h"
 #include "platform/host/movimenti/ComandoPost.h"
 #include "platform/win/Windows.h"
@@ -258,11 +259,35 @@ int dbFailed(const db::DbError& e, QTextStream& err)
     return ExitFailed;
 }
 
+// What a repair that lost records left marked: the programs store nothing in the tables it lists
+// until a user chooses, and a statement run here would slip under that.
+void avvisaSegno(const QString& file, QTextStream& err)
+{
+    const std::optional<db::SegnoRiparazione> segno = db::segnoRiparazione(file);
+    if (!segno)
+        return;
+    QStringList tabelle;
+    for (const db::TableLoss& t : segno->perdite) {
+        const QString persi = t.lost < 0 ? u"an unknown number"_qs : QString::number(t.lost);
+        tabelle << t.table + u" ("_qs + persi + (t.before > 0 ? u" of "_qs + QString::number(t.before) : QString()) +
+                       u" records lost)"_qs;
+    }
+    if (!segno->illeggibile.isEmpty())
+        tabelle << u"any of "_qs + segno->tabelle.join(u", "_qs) + u" (the record of a repair cannot be read: "_qs +
+                       segno->illeggibile + u')';
+    err << "vastro-data: warning: " << file
+        << " is marked by a repair that could not bring back every record; until a user chooses at a program's "
+           "start, no program stores in the tables listed: "
+        << tabelle.join(u"; "_qs) << '\n';
+    err.flush();
+}
+
 // db-exec FILE STATEMENT: one statement on a program's database (never created here); the number
 // of records it changed.
 int dbExec(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     try {
+        avvisaSegno(args.at(0), err);
         auto database = db::Database::open(args.at(0));
         out << database->execute(args.at(1)) << '\n';
     } catch (const db::DbError& e) {

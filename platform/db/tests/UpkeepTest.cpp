@@ -485,13 +485,17 @@ TEST_F(Upkeep, AMarkThatCannotBeReadLeavesTheFileMarked)
         sqlite3_close(db);
         return id;
     };
-    const struct {
+    struct Caso {
         const char* caso;
         const char* perche;  // "" when the mark is read
         std::function<void(const QByteArray& scritto)> guasta;
         bool altrove = false;
-    } casi[] = {
+    };
+    const Caso casi[] = {
         {"eliminato", "manca", [&](const QByteArray&) { ASSERT_TRUE(QFile::remove(segnoFile)); }},
+        // Read as by a user: the superuser passes over a file's permissions.
+        {"senza permessi", "non può essere letto: mancano i permessi necessari",
+         [&](const QByteArray&) { ASSERT_TRUE(QFile::setPermissions(segnoFile, {})); }},
         {"collegamento sospeso", "non è un file ordinario: è un collegamento",
          [&](const QByteArray&) {
              ASSERT_TRUE(QFile::remove(segnoFile));
@@ -534,8 +538,9 @@ TEST_F(Upkeep, AMarkThatCannotBeReadLeavesTheFileMarked)
              f.write(righe.join('\n') + '\n');
          }},
     };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.caso);
+    // Each case is told on its own: a failing one does not hide the others.
+    const auto prova = [&](const Caso& c) {
+        const cellarix::testing::SenzaPrivilegi utente;
         QDir(segnoFile).removeRecursively();
         QFile::remove(segnoFile);
         QFile::remove(path);
@@ -586,6 +591,10 @@ TEST_F(Upkeep, AMarkThatCannotBeReadLeavesTheFileMarked)
         EXPECT_TRUE(confermaRiparazione(dove, *segnoRiparazione(dove)));
         EXPECT_EQ(identitaDi(dove), 0);
         EXPECT_FALSE(segnoRiparazione(dove));
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caso);
+        prova(c);
     }
 }
 

@@ -1,4 +1,6 @@
 #include "platform/db/Database.h"
+#include "platform/db/SegnoRiparazione.h"
+#include "testing/Danni.h"
 #include "tools/vastro-data/tests/DataToolFixture.h"
 
 #include <QDir>
@@ -55,6 +57,31 @@ TEST_F(DbCommandsTest, RowsGoInByStatementAndComeOutInPrimaryIndexOrder)
                              "{\"Anno\":\"2024\",\"CodAgente\":\"000002\",\"CodArticolo\":\"VINO  \","
                              "\"Assegnato\":25,\"Data Aggiornamento\":\"05/03/2024\"}\n"));
     EXPECT_EQ(dumpTable(QStringLiteral("esercizi")).out, QString());
+}
+
+// A database whose repair lost records: a statement is told first that the file is marked and which
+// tables no program stores in meanwhile; a sound one is run without a word.
+TEST_F(DbCommandsTest, AStatementOnAMarkedDatabaseIsToldTheTablesTheMarkLists)
+{
+    const QString insert = QStringLiteral("INSERT INTO ASSEGNAZIONI ([Anno],[CodAgente],[CodArticolo]) VALUES (?,'000001','VINO')");
+    const auto aggiungi = [&](const char* anno) {
+        return exec(QString(insert).replace(u'?', QStringLiteral("'%1'").arg(QLatin1String(anno))));
+    };
+    const Outcome sano = aggiungi("2023");
+    EXPECT_EQ(sano.code, 0);
+    EXPECT_EQ(sano.err, QString());
+    aggiungi("2024");
+    ASSERT_TRUE(cellarix::testing::AzzeraRadice(path_, QStringLiteral("ASSEGNAZIONI")));
+    ASSERT_FALSE(db::repairDatabase(path_).complete());
+
+    const Outcome segnato = aggiungi("2025");
+    EXPECT_EQ(segnato.code, 0) << segnato.err.toStdString();
+    EXPECT_EQ(segnato.out, QStringLiteral("1\n"));
+    EXPECT_EQ(segnato.err, QStringLiteral("vastro-data: warning: ") + path_ +
+                               QStringLiteral(" is marked by a repair that could not bring back every record; until a "
+                                              "user chooses at a program's start, no program stores in the tables "
+                                              "listed: ASSEGNAZIONI (2 of 2 records lost)\n"));
+    EXPECT_TRUE(db::segnoRiparazione(path_).has_value());
 }
 
 TEST_F(DbCommandsTest, AnOlderSchemaIsBuiltByStatements)

@@ -58,15 +58,15 @@ Preferenze LeggiPreferenze(const QString& file)
     return p;
 }
 
-void ScriviPreferenze(const QString& file, const Preferenze& p)
+bool ScriviPreferenze(const QString& file, const Preferenze& p, QString* errore)
 {
     if (file.isEmpty())
-        return;
+        return true;
     Preferenze copia = p;
     QList<std::pair<QString, QString>> voci;
     for (int i = 0; i < 7; ++i)
         voci.append({kChiavi[i], *valori(copia, i)});
-    ScriviStringheIni(kSezionePreferenze, voci, file);
+    return ScriviStringheIni(kSezionePreferenze, voci, file, errore);
 }
 
 QList<int> CoppieValide(const QString& ordine, int massimo)

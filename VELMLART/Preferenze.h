@@ -24,7 +24,8 @@ struct Preferenze {
 QString FilePreferenzeDa(const QString& percorsoDbVuoti);
 
 Preferenze LeggiPreferenze(const QString& file);
-void ScriviPreferenze(const QString& file, const Preferenze& p);
+// False, errore saying why, when the file could not be written (nothing of p is then in it).
+bool ScriviPreferenze(const QString& file, const Preferenze& p, QString* errore = nullptr);
 
 // The indexes of the two-digit pairs of an order string that name a box from 0 to massimo, in order.
 // A pair that names no box, or is not two digits, is left out.

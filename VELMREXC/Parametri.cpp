@@ -129,15 +129,10 @@ ParametriAccise LeggiParRegistro(const QString& percorso, const QString& deposit
             *errore = QStringLiteral("File dei parametri dei registri non determinabile");
         return {};
     }
-    {
-        // Made only while no other writer can make it first.
-        const win::FolderWriteLock blocco(win::resolvePath(percorso));
-        if (!QFileInfo::exists(win::resolvePath(percorso)) &&
-            !ScriviRigheFile(percorso, TestoParametriPredefinito(deposito), &e)) {
-            if (errore)
-                *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
-            return {};
-        }
+    if (!CreaRigheFileSeManca(percorso, TestoParametriPredefinito(deposito), &e)) {
+        if (errore)
+            *errore = win::displayPath(percorso) + QStringLiteral(": ") + e;
+        return {};
     }
     const std::optional<QStringList> righe = LeggiRigheFile(percorso, &e);
     if (!righe) {

@@ -97,6 +97,13 @@ Completamento completamentoFile(const QString& destinazione, const ApplicaDeposi
     return c;
 }
 
+// The store's note, beside a change's own, that its print told the user it could not complete its
+// file: a start completing it then tells no interrupted print. Never taken for a change (a dot in it).
+QString notaDetta(const QString& nome)
+{
+    return nome + QStringLiteral(".detta");
+}
+
 // The notes of a program's definitive prints in the company's store (CorsaNotata.h).
 QString prefissoNote()
 {
@@ -257,6 +264,7 @@ bool UnitaDefinitiva::Conferma()
             if (errore.isEmpty())
                 errore = QStringLiteral("i dati dell'azienda non sono accessibili");
         }
+        host::SegnaConferma(h_, notaDetta(f.sospeso.nome));
         informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
                     QStringLiteral(". Il prossimo avvio del programma lo completerà."),
                 titolo_);
@@ -290,30 +298,51 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     const QString destinazione = win::resolvePath(percorso);
     // Told once the store is free again.
     QStringList testi;
+    // The changes whose print was stored and told at once that it could not complete the file: no
+    // print was interrupted. Their notes go once the change is done with.
+    QStringList detti, finiti;
+    const auto detta = [&](const FileSospeso& f) {
+        const bool si = host::Confermato(h, notaDetta(f.nome)) == 1;
+        if (si)
+            detti << f.nome;
+        return si;
+    };
+    const QString nonPotuto = QStringLiteral("Una stampa definitiva registrata non aveva potuto aggiornare il file ") +
+                              destinazione + QStringLiteral(", come era stato segnalato");
     Completamento c = completamentoFile(
         destinazione, applica,
-        [&](const FileSospeso&, bool adesso) {
+        [&](const FileSospeso& f, bool adesso) {
+            finiti << f.nome;
+            if (detta(f))
+                testi << nonPotuto + QStringLiteral(": il file è stato completato.");
             // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
-            testi << (adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                                   destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
-                             : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
-                                   destinazione + QStringLiteral(" è stato completato."));
+            else
+                testi << (adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                       destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
+                                 : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
+                                       destinazione + QStringLiteral(" è stato completato."));
         },
         [&](const FileSospeso& f, const QString& errore) {
-            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                         QStringLiteral(" non può essere aggiornato: ") + errore +
-                         QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
+            testi << (detta(f) ? nonPotuto + QStringLiteral(", e il file non può essere aggiornato neanche ora: ")
+                               : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                     destinazione + QStringLiteral(" non può essere aggiornato: ")) +
+                         errore + QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
                          QStringLiteral(". Il prossimo avvio del programma riproverà.");
         },
         [&](const FileSospeso& f, const QString& ora) {
-            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                         QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. ") +
-                         nonApplicate(f.dati, ora);
+            finiti << f.nome;
+            testi << (detta(f) ? nonPotuto + QStringLiteral(", e non è stato completato: ")
+                               : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                     destinazione + QStringLiteral(" non è stato aggiornato: ")) +
+                         QStringLiteral("è stato modificato dopo la stampa. ") + nonApplicate(f.dati, ora);
         });
     c.perduto = [&](const FileSospeso& f, const QByteArray& resto) {
-        QString testo = QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il suo aggiornamento "
-                                       "del file ") +
-                        destinazione + QStringLiteral(" (") + f.nome +
+        finiti << f.nome;
+        QString testo = (detta(f) ? nonPotuto + QStringLiteral(", e il suo aggiornamento (")
+                                  : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il suo "
+                                                   "aggiornamento del file ") +
+                                        destinazione + QStringLiteral(" (")) +
+                        f.nome +
                         QStringLiteral(") è andato perso: i progressivi del deposito (ultima riga stampata, saldo, data) "
                                        "non sono stati aggiornati. Correggerli nei parametri del registro prima della "
                                        "prossima stampa definitiva.");
@@ -351,6 +380,9 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
         inCorso.clear();
         trovati = CompletaFileSospesi(h, percorso, c) || trovati;
     }
+    for (const QString& nome : std::as_const(detti))
+        if (finiti.contains(nome))
+            host::DimenticaConferma(h, notaDetta(nome));
     if (!inCorso.isEmpty())
         testi << QStringLiteral("Il file ") + destinazione +
                      QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +

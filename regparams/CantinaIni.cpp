@@ -206,7 +206,7 @@ bool vuoto(const QStringList& righe)
 
 }  // namespace
 
-bool ScriviCantinaIniPredefinito()
+bool ScriviCantinaIniPredefinito(QString* errore)
 {
     const QString percorso = PercorsoCantinaIni();
     if (QFileInfo::exists(percorso)) {
@@ -214,7 +214,7 @@ bool ScriviCantinaIniPredefinito()
         if (!righe || !vuoto(*righe))
             return true;
     }
-    return ScriviRigheFile(percorso, TestoCantinaIniPredefinito());
+    return ScriviRigheFile(percorso, TestoCantinaIniPredefinito(), errore);
 }
 
 OpzioniCantina::OpzioniCantina(QStringList righe) : righe_(std::move(righe)) {}
@@ -259,10 +259,12 @@ QString OpzioniCantina::Valore(const QString& chiave, int larghezza, const QStri
     return trovato ? *trovato : def;
 }
 
-void LeggiCantinaIni(ControlliOpzioni& controlli, int16_t& Errore, bool* mostraErrore)
+void LeggiCantinaIni(ControlliOpzioni& controlli, int16_t& Errore, bool* mostraErrore, QString* perche)
 {
     if (mostraErrore)
         *mostraErrore = false;
+    if (perche)
+        perche->clear();
     controlli.ImpostaSpunta(0, true);
     for (int i = 1; i <= 6; ++i)
         controlli.ImpostaSpunta(i, false);
@@ -273,9 +275,9 @@ void LeggiCantinaIni(ControlliOpzioni& controlli, int16_t& Errore, bool* mostraE
     if (!QFileInfo::exists(percorso)) {
         // The default text is written and read back: options the user edits now can then be saved.
         Errore = 53;
-        if (!ScriviCantinaIniPredefinito())
+        if (!ScriviCantinaIniPredefinito(perche))
             return;
-        if (std::optional<QStringList> righe = LeggiRigheFile(percorso)) {
+        if (std::optional<QStringList> righe = LeggiRigheFile(percorso, perche)) {
             Errore = 0;
             leggiRighe(controlli, *righe);
         }

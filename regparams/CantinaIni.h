@@ -17,8 +17,8 @@ const QStringList& TestoCantinaIniPredefinito();
 
 // Writes the default text when the options file is missing or empty (blank lines only); a file with
 // anything in it is never touched.
-// False when the file could not be written.
-bool ScriviCantinaIniPredefinito();
+// False when the file could not be written, errore saying why.
+bool ScriviCantinaIniPredefinito(QString* errore = nullptr);
 
 // Fixed-column reading, for every program that reads its options by columns: the key is the upper case
 // of a line's first 21 characters, "=" stands in column 22 and the value starts in column 23; a line
@@ -67,8 +67,10 @@ struct EsitoOpzioni {
 // Fills the option controls from the options file. Errore receives a non-zero number when the file
 // could not be read; when it was missing the default text is written and read back, and Errore is
 // cleared again once that succeeds (the controls keep their preset values in that case).
-// mostraErrore tells whether the caller must show the read-error box.
-void LeggiCantinaIni(ControlliOpzioni& controlli, int16_t& Errore, bool* mostraErrore = nullptr);
+// mostraErrore tells whether the caller must show the read-error box; perche, why a missing file
+// could not be made (empty when it was made and read).
+void LeggiCantinaIni(ControlliOpzioni& controlli, int16_t& Errore, bool* mostraErrore = nullptr,
+                     QString* perche = nullptr);
 
 // Rewrites the managed lines of the options file from the controls; every other line is kept byte for
 // byte. A missing file is created from the default text first. On failure the file is left as it was.

@@ -56,6 +56,17 @@ bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString*
     return win::writeWholeFile(win::resolvePath(percorso), TestoRigheFile(righe), errore);
 }
 
+bool CreaRigheFileSeManca(const QString& percorso, const QStringList& righe, QString* errore)
+{
+    const QString file = win::resolvePath(percorso);
+    if (QFileInfo::exists(file))
+        return true;
+    const win::FolderWriteLock blocco(file);
+    if (blocco.held() && QFileInfo::exists(file))
+        return true;
+    return ScriviRigheFile(percorso, righe, errore);
+}
+
 QString ChiaveRiga(const QString& riga)
 {
     return riga.left(21).toUpper();

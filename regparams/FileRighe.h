@@ -22,6 +22,12 @@ QByteArray TestoRigheFile(const QStringList& righe);
 // old file only when it is complete. On failure the old file is untouched and errore says why.
 bool ScriviRigheFile(const QString& percorso, const QStringList& righe, QString* errore = nullptr);
 
+// Makes the file at percorso from righe when it is missing, as one writer only (a file another made
+// first is left as it is). A file that is there is not touched, nor its folder locked: its writers
+// replace it whole by a rename, so its readers need no lock. False, errore saying why, when the file
+// is missing and could not be made.
+bool CreaRigheFileSeManca(const QString& percorso, const QStringList& righe, QString* errore = nullptr);
+
 // The key of a fixed-column line: the upper case of its first 21 characters.
 QString ChiaveRiga(const QString& riga);
 

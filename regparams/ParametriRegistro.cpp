@@ -63,14 +63,8 @@ EsitoParametri righeFile(const QString& percorso, const QString& deposito, const
     if (percorso.isEmpty())
         return {false, QStringLiteral("percorso del file dei parametri non disponibile")};
     QString errore;
-    // Made only while no other writer can make it first.
-    const win::FolderWriteLock blocco(win::resolvePath(percorso));
-    if (!QFileInfo::exists(win::resolvePath(percorso))) {
-        righe = TestoParametriPredefinito(deposito, nn);
-        if (!ScriviRigheFile(percorso, righe, &errore))
-            return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
-        return {};
-    }
+    if (!CreaRigheFileSeManca(percorso, TestoParametriPredefinito(deposito, nn), &errore))
+        return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};
     std::optional<QStringList> lette = LeggiRigheFile(percorso, &errore);
     if (!lette)
         return {false, win::displayPath(percorso) + QStringLiteral(": ") + errore};

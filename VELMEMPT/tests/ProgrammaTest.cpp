@@ -210,8 +210,8 @@ TEST_F(Programma, ADatabaseHeldByAnotherProgramIsToldAsSuch)
     sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(altro);
     EXPECT_EQ(e.stato, 1) << e.errori.toStdString();
-    // Waited for with the hourglass (no window shows yet), then told.
-    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\t"),
+    // Waited for with the hourglass and, before the program's first window, one of the wait's own; then told.
+    EXPECT_EQ(e.log, (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
                                   box(QStringLiteral("Attenzione"), QStringLiteral("exclamation"),
                                       QStringLiteral("Impossibile aprire l'archivio dei vuoti: il file ") +
                                           win::displayPath(PercorsoDbVuoti()) +

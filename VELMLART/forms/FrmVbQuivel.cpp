@@ -16,6 +16,7 @@
 #include "platform/host/movimenti/Movimenti.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/Controlli.h"
@@ -390,7 +391,11 @@ void FrmVbQuivel::Form_Unload()
         host::ChiusuraFile(stato_.handle, f);
     host::ExCloseF_RMov(stato_.handle);
     TerminaLibrerie(stato_.handle);
-    ScriviPreferenze(filePreferenze_, PreferenzeDaSalvare(stato_, Ndec->text(), Ndec_qta->text()));
+    QString errore;
+    if (!ScriviPreferenze(filePreferenze_, PreferenzeDaSalvare(stato_, Ndec->text(), Ndec_qta->text()), &errore))
+        ui::messageBox(QStringLiteral("Le selezioni delle stampe non sono state salvate nel file ") +
+                           win::displayPath(filePreferenze_) + QStringLiteral(".\r\n") + errore,
+                       kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 // --- buttons and options -------------------------------------------------------------------------

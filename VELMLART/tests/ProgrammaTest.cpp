@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace cellarix::velmlart {
@@ -319,6 +321,30 @@ TEST_F(Programma, SelectionsComeBackAtTheNextStart)
     // The columns in their order, the deposit's stock and the decimals of the first run.
     EXPECT_EQ(testo.split(QStringLiteral("\r\n")), atteso("ripristino.txt"));
     EXPECT_TRUE(leggi(preferenze).contains(QLatin1String("Su_Anagrafe_Art=0900")));
+}
+
+// Another program holds the archive folder as the program closes: the selections are not saved, and
+// the user is told so and why, after the wait shown in words.
+TEST_F(Programma, SelectionsTheCloseCouldNotSaveAreToldWithWhy)
+{
+    const QString cartella = QFileInfo(azienda.cartellaArchivi()).canonicalFilePath();
+    const int altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(altro, 0);
+    ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+    const Esito e = testing::EseguiProgramma(QStringLiteral(CELLARIX_BIN_DIR "/VELMLART"), azienda,
+                                             {QStringLiteral("set Ndec 2"), QStringLiteral("close")},
+                                             {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    ::close(altro);
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^WAIT\t"))),
+              QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")})
+        << e.log.join(u'\n').toStdString();
+    const QStringList detto = e.log.filter(QStringLiteral("Le selezioni delle stampe non sono state salvate nel file "));
+    ASSERT_EQ(detto.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(detto[0].contains(QStringLiteral("VE___PRW.TXT.\\nla cartella ") + cartella +
+                                  QStringLiteral(" è in uso da un altro programma")))
+        << detto[0].toStdString();
+    EXPECT_FALSE(leggi(azienda.cartellaArchivi() + QStringLiteral("/VE___PRW.TXT")).contains(QLatin1String("N_Dec_Val_Monet=2")));
 }
 
 // The price lists, discounts and period are saved as they stand in the other-data text, blanks and

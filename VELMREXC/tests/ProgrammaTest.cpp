@@ -32,7 +32,10 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cellarix::velmrexc {
 namespace {
@@ -601,12 +604,14 @@ TEST(Interruzioni, APrintWhoseParameterChangeWaitsRefusesTheNextAndIsNeverApplie
     b.scriviParametri(modificati);
     e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva interrotta")),
+    // The print said at once that it could not update the file: it was not interrupted.
+    EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva")),
               QStringList{QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tUna stampa definitiva interrotta era stata registrata ma "
-                                         "il file ") +
+                          QStringLiteral("\tinformation\tOK\tUna stampa definitiva registrata non aveva potuto "
+                                         "aggiornare il file ") +
                           b.fileParametri() +
-                          QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. Righe della "
+                          QStringLiteral(", come era stato segnalato, e non è stato completato: è stato modificato dopo "
+                                         "la stampa. Righe della "
                                          "stampa non applicate: [GESTIONE REGISTRI ACCISE]; "
                                          "Val_Depos_UltimaSt001=0000047000; Progr_RigaDeposito001=000014; "
                                          "Data_Ultima_Stampa001=20012016. Righe ora nel file: "
@@ -614,6 +619,55 @@ TEST(Interruzioni, APrintWhoseParameterChangeWaitsRefusesTheNextAndIsNeverApplie
                                          "Data_Ultima_Stampa001=0. Verificare i progressivi del deposito nei parametri "
                                          "del registro prima della prossima stampa definitiva.")});
     EXPECT_EQ(b.parametri(), modificati);
+    EXPECT_EQ(accanto(b), QStringList());
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList()) << e.log.join(u'\n').toStdString();
+}
+
+// Another program holds the parameter file's folder through the whole definitive print: the run waits
+// once, at its file's completion, showing in words what it waits for, then says that the file was not
+// updated; nothing else waits (the form's reads of the file take no lock). The next start completes the
+// file and tells it as the completion of a print that was told, not of an interrupted one.
+TEST(Interruzioni, AFolderHeldThroughTheDefinitivePrintIsWaitedForOnceAndCompletedByTheNextStart)
+{
+    const testing::ProvaInterruzioni p = definitivaDaInterrompere();
+    prova::AziendaAccise intera;
+    EsitoProgramma e = testing::EseguiProgramma(p.eseguibile, intera, p.script(QDir(intera.root()).filePath(QStringLiteral("r.txt"))));
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+
+    prova::AziendaAccise b;
+    const QStringList prima = b.parametri();
+    const QString cartella = QFileInfo(b.fileParametri()).absolutePath();
+    {
+        // Another program's hold: a descriptor of the folder's own, locked as its writers lock it.
+        const int altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(altro, 0);
+        ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+        e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))),
+                                     {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+        ::close(altro);
+    }
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QRegularExpression(QStringLiteral("^WAIT\t"))),
+              QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")})
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log.filter(QStringLiteral(" non è stato aggiornato: la cartella ") + QFileInfo(cartella).canonicalFilePath() +
+                           QStringLiteral(" è in uso da un altro programma. Il prossimo avvio del programma lo completerà."))
+                  .size(),
+              1)
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), prima);
+
+    e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(e.log, QStringList{QStringLiteral("BOX\t") + kTitolo +
+                                 QStringLiteral("\tinformation\tOK\tUna stampa definitiva registrata non aveva potuto "
+                                                "aggiornare il file ") +
+                                 b.fileParametri() +
+                                 QStringLiteral(", come era stato segnalato: il file è stato completato.")})
+        << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(b.parametri(), intera.parametri());
     EXPECT_EQ(accanto(b), QStringList());
     e = testing::EseguiProgramma(p.eseguibile, b, {QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();

@@ -855,8 +855,9 @@ TEST_F(Programma, HistoricalValuesWithTheStoreHeldElsewhereAreRefusedInWords)
         EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tImpossibile ") + c.verbo +
                                     QStringLiteral(" i dati contabili dell'articolo ") + c.cosa + QStringLiteral(": ") + inUso()))
             << box[0].toStdString();
-        // The window has no status panel: the hourglass says it.
-        EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\t"))) << e.log.join(u'\n').toStdString();
+        // The window has no status panel: a window of the wait's own says it.
+        EXPECT_TRUE(e.log.contains(QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")))
+            << e.log.join(u'\n').toStdString();
     }
     EXPECT_EQ(altro.lasciaArchivio(), "1 0");
     EXPECT_EQ(dump(5), prima);

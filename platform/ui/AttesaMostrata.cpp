@@ -7,11 +7,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QList>
+#include <QMessageBox>
 #include <QPair>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
@@ -66,6 +69,7 @@ struct Stato {
     QElapsedTimer dalDisegno;
     bool mostrata = false;
     QList<QPair<QPointer<StatusPanel>, QString>> pannelli;  // each with the text it showed before
+    QWidget* finestra = nullptr;  // the wait's own, where no status panel shows its words
     InputScartato* scarto = nullptr;  // in place from a wait's show until what it kept has come
     QMetaObject::Connection inAttesa;
     int attese = 0;  // the event loop's idle moments since the wait ended
@@ -129,6 +133,7 @@ void chiudi()
         if (pannello && pannello->caption() == testoAttesaDati())
             pannello->setCaption(prima);
     s.pannelli.clear();
+    delete std::exchange(s.finestra, nullptr);
     ui().popHourglass();
     scartaFinoAllaQuiete();
 }
@@ -150,6 +155,18 @@ void mostra()
             p->setText(testoAttesaDati());
             mostrato = testoAttesaDati();
         }
+    }
+    // Before the program's first window, or over windows without a status line, the wait still says
+    // what it waits for: in a small window of its own, which takes neither the focus nor the input.
+    if (mostrato.isEmpty()) {
+        s.finestra = new QWidget(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus);
+        s.finestra->setAttribute(Qt::WA_ShowWithoutActivating);
+        s.finestra->setAttribute(Qt::WA_QuitOnClose, false);
+        s.finestra->setWindowTitle(QApplication::applicationDisplayName());
+        auto* righe = new QVBoxLayout(s.finestra);
+        righe->addWidget(new QLabel(testoAttesaDati(), s.finestra));
+        s.finestra->show();
+        mostrato = testoAttesaDati();
     }
     // What the user is shown goes into the log of a run that keeps one.
     if (auto* registro = dynamic_cast<UiRecorder*>(&ui()))
@@ -191,6 +208,26 @@ void mostraAttesaDati(win::FaseAttesa fase)
         chiudi();
         break;
     }
+}
+
+void seguiLavori()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // The start's job: from the program's first moment to the first time it waits for the user.
+    static win::LavoroConAttese* const avvio = new win::LavoroConAttese;
+    Q_UNUSED(avvio);
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    // The program waits for the user's next act: at its main loop, or in a form of its own. A job's
+    // boxes (a question, what it tells) and windows of its own (a preview) run loops of theirs within
+    // it, and leave its wait where it was.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        const QWidget* modale = QApplication::activeModalWidget();
+        if (modale ? !qobject_cast<const QMessageBox*>(modale) : QThread::currentThread()->loopLevel() <= 1)
+            win::LavoroConAttese::prossimo();
+    });
 }
 
 void allaProssimaAttesa(std::function<void()> azione)

@@ -19,6 +19,10 @@ QString testoAttesaDati();
 // screen shows once the wait is over.
 void mostraAttesaDati(win::FaseAttesa fase);
 
+// Puts the program's waits in jobs (win::LavoroConAttese): its start, then whatever it does from one
+// moment it waits for the user to the next. Put in place as the program's QApplication is made.
+void seguiLavori();
+
 // For the UI script driver: what a user does while the next shown wait lasts (input given to a window
 // as the window system gives it), done once as that wait shows.
 void allaProssimaAttesa(std::function<void()> azione);

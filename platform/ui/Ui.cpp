@@ -432,6 +432,7 @@ void allAvvio()
 {
     installQtItalian();
     win::impostaGancioAttesa(mostraAttesaDati);
+    seguiLavori();
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(new TitoliInteri(app));
 }

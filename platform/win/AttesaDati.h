@@ -22,7 +22,25 @@ GancioAttesa impostaGancioAttesa(GancioAttesa gancio);
 
 // A SQLite busy handler (sqlite3_busy_handler) over attesaDatiMs(), or over the milliseconds *limite
 // points to when limite is not null and they are not negative (a store whose wait was set; 0: no wait).
+// Within a job (LavoroConAttese) a wait lasts only what is left of the job's.
 int attendiDati(void* limite, int volte);
+
+// One job of the program (its start, what it does for one act of the user) meets its locks under one
+// wait: its waits on this thread last attesaDatiMs() in all, and once one was refused every later one
+// is refused at once, so that the user waits once and is told once. Opened on the calling thread; one
+// made while another is open joins it. Outside a job each wait has the whole length of its own.
+class LavoroConAttese {
+public:
+    LavoroConAttese();
+    ~LavoroConAttese();
+    LavoroConAttese(const LavoroConAttese&) = delete;
+    LavoroConAttese& operator=(const LavoroConAttese&) = delete;
+
+    // The open job is over: the next wait on this thread is the first of the next one.
+    static void prossimo();
+    // What is left of the open job's wait, in milliseconds; -1 outside a job. 0 once a wait was refused.
+    static int restoMs();
+};
 
 // An exclusive flock on fd, taken as a write takes data another program holds: at once when free,
 // else within the one wait of attendiDati, shown as it shows. 0 when taken, else the errno of the

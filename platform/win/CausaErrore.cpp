@@ -9,7 +9,9 @@
 #include <clocale>
 #include <cstring>
 #include <locale.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace cellarix::win {
 
@@ -34,7 +36,8 @@ constexpr Causa kCause[] = {
     {ENOTDIR, "una parte del percorso è un file e non una cartella"},
     {ENAMETOOLONG, "il nome del file è troppo lungo"},
     {ETXTBSY, "il file è in uso"},
-    {EBUSY, "il file è in uso"},
+    // A mount point, mostly (a file or a folder the system mounted something on), or a device.
+    {EBUSY, "il file è occupato dal sistema, ad esempio come punto di montaggio"},
     {EINVAL, "il sistema ha rifiutato l'operazione su questo file"},
     {EIO, "il disco non ha potuto leggere o scrivere i dati"},
     {EREMOTEIO, "il disco di rete non ha potuto leggere o scrivere i dati"},
@@ -101,6 +104,21 @@ QString sconosciuta(int errore)
     return QStringLiteral("il sistema ha dato una causa sconosciuta (numero %1)").arg(errore);
 }
 
+// Whether the system mounted something on percorso itself: the system neither replaces nor removes it.
+bool puntoDiMontaggio(const QString& percorso)
+{
+    struct statx s {};
+    const QByteArray nome = QFile::encodeName(percorso);
+    if (::statx(AT_FDCWD, nome.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &s) != 0)
+        return false;
+    if (s.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (s.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // A system that cannot tell: another disk than its folder's.
+    struct stat cartella {};
+    return ::stat(QFile::encodeName(QFileInfo(percorso).absolutePath()).constData(), &cartella) == 0 &&
+           (cartella.st_dev != makedev(s.stx_dev_major, s.stx_dev_minor));
+}
+
 // The part of testo before a cause text that ends it: the whole text, or after a blank.
 bool finisceCon(const QString& testo, const QString& causa, qsizetype* prima)
 {
@@ -128,6 +146,9 @@ QString causaErrore(int errore, const QString& percorso)
     if ((errore == EACCES || errore == EPERM) && ::stat(nome.constData(), &s) == 0 && S_ISREG(s.st_mode) &&
         !(s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         return QStringLiteral("il file è in sola lettura");
+    if (errore == EBUSY && puntoDiMontaggio(percorso))
+        return QStringLiteral("il file è un punto di montaggio del sistema, che non permette di sostituirlo né di "
+                              "rimuoverlo");
     if (errore == ENOENT) {
         const QFileInfo info(percorso);
         return QFileInfo(info.absolutePath()).isDir() ? QStringLiteral("il file non esiste")
@@ -136,7 +157,10 @@ QString causaErrore(int errore, const QString& percorso)
     return causaErrore(errore);
 }
 
-QString causaErrore(const QString& testoSistema)
+namespace {
+
+// causaErrore(testoSistema), with the file's path for a cause that the file itself tells more closely.
+QString causaDalTesto(const QString& testoSistema, const QString& percorso)
 {
     // The longest text that ends the message: one cause's text may end another's.
     qsizetype migliore = -1, prima = 0;
@@ -154,7 +178,8 @@ QString causaErrore(const QString& testoSistema)
         }
     }
     if (trovato != 0)
-        return testoSistema.left(prima) + causaErrore(trovato);
+        return testoSistema.left(prima) +
+               (trovato == EBUSY && !percorso.isEmpty() ? causaErrore(trovato, percorso) : causaErrore(trovato));
     // What the system or Qt says of a number it has no text for.
     static const QRegularExpression ignoto(QStringLiteral("(?:^| )Unknown error(?: (-?\\d+))?$"));
     const QRegularExpressionMatch m = ignoto.match(testoSistema);
@@ -166,6 +191,16 @@ QString causaErrore(const QString& testoSistema)
     return testoSistema;
 }
 
-QString causaErrore(const QFileDevice& file) { return causaErrore(file.errorString()); }
+}  // namespace
+
+QString causaErrore(const QString& testoSistema)
+{
+    return causaDalTesto(testoSistema, {});
+}
+
+QString causaErrore(const QFileDevice& file)
+{
+    return causaDalTesto(file.errorString(), file.fileName());
+}
 
 }  // namespace cellarix::win

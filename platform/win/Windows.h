@@ -73,8 +73,9 @@ bool writeProfileStrings(const QString& section, const QList<std::pair<QString, 
 // the registers' parameter file, a form saving its lines there). Held until the object goes; nested
 // freely within a process (the threads of one process take turns), and freed by the system when the
 // process dies. path is a Linux path of a file in the folder.
-// A lock another program holds is waited for as a busy store is, for the one wait and shown to the
-// user (AttesaDati.h); still held after it, it is refused with busy() true.
+// A lock another program holds is waited for as a busy store is, for what is left of the job's one wait
+// and shown to the user (AttesaDati.h); still held after it, it is refused with busy() true. A reader
+// takes no lock: the writers replace a file whole by a rename.
 // A lock that cannot be taken (held past the wait, a folder that cannot be opened, a lock the system
 // refuses) is no lock: held() is false, error() says why, and the writer writes nothing. So too outside
 // the Windows folder on a filesystem that is not a local one (see DiscoLocale.h), where the lock would

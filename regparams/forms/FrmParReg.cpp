@@ -242,7 +242,7 @@ void FrmParReg::Form_Load()
         Opzioni_Check[i]->setEnabled(stato.caselleAbilitate);
 
     bool mostraErrore = false;
-    LeggiCantinaIni(*controlli_, ErroreLettura, &mostraErrore);
+    LeggiCantinaIni(*controlli_, ErroreLettura, &mostraErrore, &perche_);
     if (mostraErrore)
         ui::messageBox(QStringLiteral("Errore nella lettura del file di Opzioni CANTINA.INI. "), windowTitle(),
                        ui::Buttons::OK, ui::Icon::Information);
@@ -400,6 +400,15 @@ void FrmParReg::OkOpzioni_Click()
         if (!opzioni.ok)
             ui::messageBox(QStringLiteral("Le opzioni non sono state salvate nel file CANTINA.INI.\r\n") + opzioni.errore,
                            windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
+    } else if (!perche_.isEmpty()) {
+        // Missing, and not made at the start: what stood in the way is what the user must know.
+        ui::messageBox(QStringLiteral("Le opzioni non sono state salvate: il file CANTINA.INI mancava e non è stato "
+                                      "possibile crearlo: ") +
+                           perche_ +
+                           (win::isFolderBusy(perche_)
+                                ? QStringLiteral(".\r\nRiaprire la finestra quando l'altro programma ha terminato.")
+                                : QStringLiteral(".")),
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
     } else {
         ui::messageBox(QStringLiteral("Le opzioni non sono state salvate: il file CANTINA.INI non è stato letto."),
                        windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);

@@ -49,6 +49,7 @@ public:
                 SalvaProgressivi salva = {}, const QString& depositoMostrato = QString());
 
     int16_t ErroreLettura = 0;
+    QString perche_;  // why a missing CANTINA.INI could not be made and read
     int16_t PrimaLetturaProgressivi = 0;
 
 private:

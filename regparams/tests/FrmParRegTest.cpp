@@ -23,6 +23,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace cellarix {
 namespace {
@@ -382,6 +387,35 @@ TEST_F(FrmParRegTest, UnreadableOptionsAreReportedAndNotRewritten)
     EXPECT_EQ(recorder.lines()[0], box("Errore nella lettura del file di Opzioni CANTINA.INI. "));
     EXPECT_TRUE(recorder.lines()[1].contains("CANTINA.INI")) << recorder.lines()[1].toStdString();
     EXPECT_TRUE(QFileInfo(cantina()).isDir());
+}
+
+// Another program holds the Windows folder while the form loads and CANTINA.INI is missing: the wait
+// says what it waits for, and OK says that the file could not be made because the folder was in use.
+TEST_F(FrmParRegTest, OptionsOfAMissingFileThatTheWindowsFolderKeptFromBeingMadeSaySo)
+{
+    ASSERT_FALSE(QFileInfo::exists(cantina()));
+    const QString cartella = QFileInfo(azienda.cartellaWindows()).canonicalFilePath();
+    int altro = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(altro, 0);
+    ASSERT_EQ(::flock(altro, LOCK_EX | LOCK_NB), 0);
+    qputenv("CELLARIX_ATTESA_PROVA", "300");
+    QString progressivi;
+    mostra(3, progressivi, QStringLiteral("001"), [&] {
+        ::close(std::exchange(altro, -1));
+        ok();
+    });
+    qunsetenv("CELLARIX_ATTESA_PROVA");
+    if (altro >= 0)
+        ::close(altro);
+    EXPECT_EQ(recorder.lines(),
+              (QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ..."),
+                           box(QStringLiteral("Le opzioni non sono state salvate: il file CANTINA.INI mancava e non è "
+                                              "stato possibile crearlo: la cartella ") +
+                                   cartella +
+                                   QStringLiteral(" è in uso da un altro programma.\\nRiaprire la finestra quando "
+                                                  "l'altro programma ha terminato."),
+                               "exclamation")}));
+    EXPECT_FALSE(QFileInfo::exists(cantina()));
 }
 
 TEST_F(FrmParRegTest, ConfigurationErrorIsReportedAndNoParameterFileIsMade)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -85,7 +86,8 @@ TEST(Attesa, AWaitShowsTheHourglassAndTheStatusLineAndPaintsOnlyTheWindows)
     EXPECT_EQ(recorder.lines(),
               QStringList{QStringLiteral("WAIT\thourglass\tIn attesa dei dati in uso da un altro programma ...")});
 
-    // A wait that ends with the write done: back at the event loop.
+    // A wait that ends with the write done, at the user's next act: back at the event loop.
+    win::LavoroConAttese::prossimo();
     t.restart();
     for (volte = 0; t.elapsed() < 300; ++volte)
         ASSERT_EQ(win::attendiDati(&limite, volte), 1);
@@ -199,6 +201,46 @@ TEST(Attesa, AnAcceleratorGivenWhileAWaitShowsActsOnNothing)
     QTest::keyClick(f.windowHandle(), Qt::Key_E, Qt::AltModifier);
     QTest::qWait(300);  // a button's accelerator clicks it a moment later
     EXPECT_EQ(cliccato, 1);
+}
+
+// The words a visible window shows.
+QStringList testiMostrati()
+{
+    QStringList testi;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                testi << l->text();
+    return testi;
+}
+
+// A wait before the program's first window, or over windows without a status line, says in a window
+// of its own what it waits for, gone with the wait. Refused, it ends the job's waits: the next wait
+// of the job is refused at once, unseen; once the program has waited for the user, a wait waits again.
+TEST(Attesa, AWaitWithNoStatusLineShowsItsWordsInAWindowOfItsOwnAndEndsTheJob)
+{
+    ensureTestApp();
+    UiRecorder recorder;
+    ScopedUi scoped(recorder);
+    inAscolto();
+    QWidget senzaPannello;
+    for (const bool finestra : {false, true}) {
+        if (finestra)
+            senzaPannello.show();
+        recorder = UiRecorder();
+        int limite = 400;
+        int volte = 0;
+        bool vista = false;
+        while (win::attendiDati(&limite, volte++))
+            vista = vista || testiMostrati().contains(testoAttesaDati());
+        EXPECT_TRUE(vista) << finestra;
+        EXPECT_FALSE(testiMostrati().contains(testoAttesaDati())) << finestra;
+        EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral("WAIT\thourglass\t") + testoAttesaDati()});
+        EXPECT_EQ(win::attendiDati(&limite, 0), 0);
+        EXPECT_EQ(recorder.lines().size(), 1);
+        inAscolto();
+        EXPECT_EQ(win::attendiDati(&limite, 0), 1);
+    }
 }
 
 }  // namespace

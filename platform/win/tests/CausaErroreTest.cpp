@@ -1,5 +1,6 @@
 // The cause of a failure as the clerk reads it.
 #include "platform/win/CausaErrore.h"
+#include "platform/win/Windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,12 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace cellarix;
 
@@ -35,7 +42,7 @@ TEST(CausaErrore, TheCausesAClerkMeetsAreToldInItalianWhateverTheFormTheSystemGa
         {ENOTDIR, "Not a directory", "una parte del percorso è un file e non una cartella"},
         {ENAMETOOLONG, "File name too long", "il nome del file è troppo lungo"},
         {ETXTBSY, "Text file busy", "il file è in uso"},
-        {EBUSY, "Device or resource busy", "il file è in uso"},
+        {EBUSY, "Device or resource busy", "il file è occupato dal sistema, ad esempio come punto di montaggio"},
         {EINVAL, "Invalid argument", "il sistema ha rifiutato l'operazione su questo file"},
         {EIO, "Input/output error", "il disco non ha potuto leggere o scrivere i dati"},
         {ELOOP, "Too many levels of symbolic links", "il percorso rimanda a se stesso attraverso troppi collegamenti"},
@@ -98,6 +105,69 @@ TEST(CausaErrore, AFileSaysMoreCloselyWhatItIs)
     QFile cartella(temp.path());
     EXPECT_FALSE(cartella.open(QIODevice::WriteOnly));
     EXPECT_EQ(win::causaErrore(cartella), "al suo posto c'è una cartella");
+}
+
+// Writes line to the file at percorso; false when it cannot.
+bool scriviRiga(const char* percorso, const QByteArray& riga)
+{
+    const int fd = ::open(percorso, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::write(fd, riga.constData(), size_t(riga.size())) == riga.size();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// A file the system mounted another on refuses to be replaced with EBUSY: told as a mount point, not
+// as a file another program uses. In a mount namespace of the test's own, skipped where the system
+// allows none.
+TEST(CausaErrore, AMountPointThatCannotBeReplacedIsToldAsOne)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString sotto = temp.filePath(QStringLiteral("sotto.txt")), sopra = temp.filePath(QStringLiteral("sopra.txt"));
+    for (const QString& f : {sotto, sopra}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        const QByteArray uid = QByteArray::number(::getuid()), gid = QByteArray::number(::getgid());
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !scriviRiga("/proc/self/setgroups", "deny") ||
+                !scriviRiga("/proc/self/uid_map", uid + ' ' + uid + " 1") ||
+                !scriviRiga("/proc/self/gid_map", gid + ' ' + gid + " 1"))
+                ::_exit(77);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(QFile::encodeName(sopra).constData(), QFile::encodeName(sotto).constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            ::_exit(77);
+        QString errore;
+        const QByteArray detto = win::writeWholeFile(sotto, "nuovo\r\n", &errore) ? QByteArray("scritto")
+                                                                                  : errore.toUtf8();
+        const bool ok = ::write(tubo[1], detto.constData(), size_t(detto.size())) == detto.size();
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(tubo[1]);
+    QByteArray detto;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(tubo[0], buffer, sizeof buffer)) > 0;)
+        detto.append(buffer, n);
+    ::close(tubo[0]);
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ASSERT_TRUE(WIFEXITED(stato));
+    if (WEXITSTATUS(stato) == 77)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    ASSERT_EQ(WEXITSTATUS(stato), 0);
+    EXPECT_EQ(QString::fromUtf8(detto),
+              QStringLiteral("il file è un punto di montaggio del sistema, che non permette di sostituirlo né di "
+                             "rimuoverlo"));
+    EXPECT_EQ(win::causaErrore(EBUSY, sotto), win::causaErrore(EBUSY));
 }
 
 }  // namespace

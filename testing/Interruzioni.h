@@ -46,6 +46,9 @@ struct ProvaInterruzioni {
 // killed.
 QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& interruzioni, int* uccisi = nullptr);
 
+// One moment, a point the run passes for certain: as above, and a run that was not killed there fails.
+QStringList VerificaInterruzione(const ProvaInterruzioni& p, const QString& momento);
+
 // A moment as the name of a test case ("marca:1" as "marca_1"): a long table of moments runs one
 // case a moment, so that each case stays well inside a test's time limit on a busy machine.
 inline std::string NomeMomento(std::string momento)

@@ -418,14 +418,12 @@ class InterruzioneAUnPunto : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(InterruzioneAUnPunto, AKilledDefinitivePrintIsCompletedExactlyByARerun)
 {
-    int uccisi = 0;
-    const QStringList guasti =
-        testing::VerificaInterruzioni(definitivaDaInterrompere(), {QString::fromLatin1(GetParam())}, &uccisi);
+    const QStringList guasti = testing::VerificaInterruzione(definitivaDaInterrompere(), QString::fromLatin1(GetParam()));
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_EQ(uccisi, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Punti, InterruzioneAUnPunto, ::testing::Values("marca:1", "marca:3", "progressivo:1", "conferma:1", "nuovo:1", "sostituzione:1", "applicata:1", "dimenticata:1"),
+INSTANTIATE_TEST_SUITE_P(Punti, InterruzioneAUnPunto,
+                         ::testing::Values("marca:1", "marca:3", "progressivo:1", "conferma:1", "nuovo:1", "sostituzione:1", "applicata:1", "dimenticata:1"),
                          [](const auto& i) { return testing::NomeMomento(i.param); });
 
 // Killed a while after it took the store, wherever that falls, the same; a run may outlive the times.
@@ -438,15 +436,8 @@ TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
 
 // Killed just before, during and right after its commit, the print has written every line of its
 // printout: once stored, a rerun has nothing more to print.
-TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
-{
-    int uccisi = 0;
-    const QStringList guasti = testing::VerificaInterruzioni(
-        definitivaDaInterrompere(),
-        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
-    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_EQ(uccisi, 3);
-}
+INSTANTIATE_TEST_SUITE_P(AlCommit, InterruzioneAUnPunto, ::testing::Values("completata:1", "sincronia:1", "conferma:1"),
+                         [](const auto& i) { return testing::NomeMomento(i.param); });
 
 // Another program takes the store between the print's note and its unit: the print is refused, says
 // so, and is never told as interrupted.

@@ -17,6 +17,7 @@ set(CELLARIX_LIMITI_TEST
     demo_program_tests=100
     demo_data=90
     velmrexc_program_tests=70
+    velmrtra_program_tests=70
     velmrbot_program_tests=70
     velmrstp_program_tests=70
     velmempt_program_tests=70

@@ -193,6 +193,15 @@ QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& 
     return guasti;
 }
 
+QStringList VerificaInterruzione(const ProvaInterruzioni& p, const QString& momento)
+{
+    int uccisi = 0;
+    QStringList guasti = VerificaInterruzioni(p, {momento}, &uccisi);
+    if (uccisi != 1 && guasti.isEmpty())
+        guasti << momento + QStringLiteral(": la stampa non è stata interrotta");
+    return guasti;
+}
+
 QStringList VerificaDueInsieme(const ProvaInterruzioni& p)
 {
     // Alone, then once more on the same company: what the two in turn must leave.

@@ -20,8 +20,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace cellarix::testing {
 
@@ -42,6 +45,17 @@ struct ProvaInterruzioni {
 // "tempo" that the run outlived is not counted; uccisi, when given, receives how many runs were
 // killed.
 QStringList VerificaInterruzioni(const ProvaInterruzioni& p, const QStringList& interruzioni, int* uccisi = nullptr);
+
+// One moment, a point the run passes for certain: as above, and a run that was not killed there fails.
+QStringList VerificaInterruzione(const ProvaInterruzioni& p, const QString& momento);
+
+// A moment as the name of a test case ("marca:1" as "marca_1"): a long table of moments runs one
+// case a moment, so that each case stays well inside a test's time limit on a busy machine.
+inline std::string NomeMomento(std::string momento)
+{
+    std::replace_if(momento.begin(), momento.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return momento;
+}
 
 // Two definitive prints of one deposit at once, the second started while the first holds the store:
 // the second waits. When the first goes on meanwhile, each prints in turn (the second first when a

@@ -693,25 +693,32 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     return p;
 }
 
+// Killed at any of its points, the definitive print is completed exactly by a rerun. One case a point:
+// a run of them all takes longer than a test's time limit on a busy machine.
+class InterruzioneAUnPunto : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InterruzioneAUnPunto, AKilledDefinitivePrintIsCompletedExactlyByARerun)
+{
+    const QStringList guasti = testing::VerificaInterruzione(definitivaDaInterrompere(), QString::fromLatin1(GetParam()));
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Punti, InterruzioneAUnPunto,
+                         ::testing::Values("marca:1", "marca:5", "registrazione:1", "registrazione:3", "progressivo:1"),
+                         [](const auto& i) { return testing::NomeMomento(i.param); });
+
+// Killed a while after it took the store, wherever that falls, the same; a run may outlive the times.
 TEST(Interruzioni, AKilledDefinitivePrintIsCompletedExactlyByARerun)
 {
-    int uccisi = 0;
-    const QStringList guasti = testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("marca:1"), QStringLiteral("marca:5"), QStringLiteral("registrazione:1"), QStringLiteral("registrazione:3"), QStringLiteral("progressivo:1"), QStringLiteral("tempo:0"), QStringLiteral("tempo:5")}, &uccisi);
+    const QStringList guasti =
+        testing::VerificaInterruzioni(definitivaDaInterrompere(), {QStringLiteral("tempo:0"), QStringLiteral("tempo:5")});
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_GE(uccisi, 5);
 }
 
 // Killed just before, during and right after its commit, the print has written every line of its
 // printout: once stored, a rerun has nothing more to print.
-TEST(Interruzioni, KilledAtItsCommitThePrintoutIsWhole)
-{
-    int uccisi = 0;
-    const QStringList guasti = testing::VerificaInterruzioni(
-        definitivaDaInterrompere(),
-        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
-    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_EQ(uccisi, 3);
-}
+INSTANTIATE_TEST_SUITE_P(AlCommit, InterruzioneAUnPunto, ::testing::Values("completata:1", "sincronia:1", "conferma:1"),
+                         [](const auto& i) { return testing::NomeMomento(i.param); });
 
 // Another program takes the store between the print's note and its unit: the print is refused, says
 // so, and is never told as interrupted.

@@ -222,32 +222,37 @@ testing::ProvaInterruzioni definitivaDaInterrompere()
     return p;
 }
 
-// Killed at any moment, the definitive print leaves nothing behind: the rerun prints the same period
-// with the same numbering and stores what one whole run stores.
+// Killed at any of its points, the definitive print leaves nothing behind: the rerun prints the same
+// period with the same numbering and stores what one whole run stores. One case a point: a run of them
+// all takes longer than a test's time limit on a busy machine.
+class ProgrammaDefinitivaUccisa : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProgrammaDefinitivaUccisa, AKilledPrintIsCompletedExactlyByARerun)
+{
+    const QStringList guasti = testing::VerificaInterruzione(definitivaDaInterrompere(), QString::fromLatin1(GetParam()));
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Punti, ProgrammaDefinitivaUccisa,
+                         ::testing::Values("marca:1", "marca:4", "marca:7", "registrazione:1", "registrazione:3",
+                                           "progressivo:1"),
+                         [](const auto& i) { return testing::NomeMomento(i.param); });
+
+// Killed a while after it took the store, wherever that falls, the same; a run may outlive the times.
 TEST(ProgrammaDefinitiva, AKilledPrintIsCompletedExactlyByARerun)
 {
     int uccisi = 0;
     const QStringList guasti = testing::VerificaInterruzioni(
-        definitivaDaInterrompere(),
-        {QStringLiteral("marca:1"), QStringLiteral("marca:4"), QStringLiteral("marca:7"),
-         QStringLiteral("registrazione:1"), QStringLiteral("registrazione:3"), QStringLiteral("progressivo:1"),
-         QStringLiteral("tempo:0"), QStringLiteral("tempo:3"), QStringLiteral("tempo:15")},
+        definitivaDaInterrompere(), {QStringLiteral("tempo:0"), QStringLiteral("tempo:3"), QStringLiteral("tempo:15")},
         &uccisi);
     EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_GE(uccisi, 7);
+    EXPECT_GE(uccisi, 1);
 }
 
 // Killed just before, during and right after its commit, the print has written every line of its
 // printout: once stored, a rerun has nothing more to print.
-TEST(ProgrammaDefinitiva, KilledAtItsCommitThePrintoutIsWhole)
-{
-    int uccisi = 0;
-    const QStringList guasti = testing::VerificaInterruzioni(
-        definitivaDaInterrompere(),
-        {QStringLiteral("completata:1"), QStringLiteral("sincronia:1"), QStringLiteral("conferma:1")}, &uccisi);
-    EXPECT_TRUE(guasti.isEmpty()) << guasti.join(u'\n').toStdString();
-    EXPECT_EQ(uccisi, 3);
-}
+INSTANTIATE_TEST_SUITE_P(AlCommit, ProgrammaDefinitivaUccisa, ::testing::Values("completata:1", "sincronia:1", "conferma:1"),
+                         [](const auto& i) { return testing::NomeMomento(i.param); });
 
 // Another program takes the store between the print's note and its unit: the print is refused, says
 // so, and is never told as interrupted.

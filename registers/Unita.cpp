@@ -288,27 +288,29 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QString destinazione = win::resolvePath(percorso);
-    // Told once the store is free again.
-    QStringList testi;
+    // Told once the store is free again: a change that could not be applied as the print stored it as a
+    // warning, one applied or dropped as news.
+    QList<std::pair<QString, ui::Icon>> testi;
+    const auto avverti = [&](const QString& t) { testi.append({t, ui::Icon::Exclamation}); };
     Completamento c = completamentoFile(
         destinazione, applica,
         [&](const FileSospeso&, bool adesso) {
             // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
-            testi << (adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+            testi.append({adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
                                    destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
                              : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
-                                   destinazione + QStringLiteral(" è stato completato."));
+                                   destinazione + QStringLiteral(" è stato completato."),
+                          ui::Icon::Information});
         },
         [&](const FileSospeso& f, const QString& errore) {
-            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                         QStringLiteral(" non può essere aggiornato: ") + errore +
-                         QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
-                         QStringLiteral(". Il prossimo avvio del programma riproverà.");
+            avverti(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                    QStringLiteral(" non può essere aggiornato: ") + errore +
+                    QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
+                    QStringLiteral(". Il prossimo avvio del programma riproverà."));
         },
         [&](const FileSospeso& f, const QString& ora) {
-            testi << QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
-                         QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. ") +
-                         nonApplicate(f.dati, ora);
+            avverti(QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") + destinazione +
+                    QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. ") + nonApplicate(f.dati, ora));
         });
     c.perduto = [&](const FileSospeso& f, const QByteArray& resto) {
         QString testo = QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il suo aggiornamento "
@@ -319,16 +321,17 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                                        "prossima stampa definitiva.");
         if (!resto.isEmpty())
             testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
-        testi << testo;
+        avverti(testo);
     };
     c.scartato = [&](const FileSospeso& f) {
         // Its print, told interrupted at this start, is told once: that box said it was not stored.
         if (std::any_of(stampeDette().begin(), stampeDette().end(),
                         [&](const CorsaInterrotta& c) { return ModificaDi(f, c.pid, c.avvio); }))
             return;
-        testi << QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
-                                "file ") +
-                     destinazione + QStringLiteral(" è stato scartato.");
+        testi.append({QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento "
+                                     "del file ") +
+                          destinazione + QStringLiteral(" è stato scartato."),
+                      ui::Icon::Information});
     };
     // A print completes its file right after its commit: a change whose print still runs (or cannot be
     // told ended) is no interrupted one, and is left to it.
@@ -352,13 +355,13 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
         trovati = CompletaFileSospesi(h, percorso, c) || trovati;
     }
     if (!inCorso.isEmpty())
-        testi << QStringLiteral("Il file ") + destinazione +
-                     QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +
-                     inCorso.join(QStringLiteral(", ")) +
-                     QStringLiteral(", ancora in corso: i dati dell'azienda sono in uso da un altro programma. Lo "
-                                    "completerà quella stampa o il prossimo avvio del programma.");
-    for (const QString& testo : testi)
-        informa(testo, titolo);
+        avverti(QStringLiteral("Il file ") + destinazione +
+                QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +
+                inCorso.join(QStringLiteral(", ")) +
+                QStringLiteral(", ancora in corso: i dati dell'azienda sono in uso da un altro programma. Lo "
+                               "completerà quella stampa o il prossimo avvio del programma."));
+    for (const auto& [testo, icona] : std::as_const(testi))
+        ui::messageBox(testo, titolo, ui::Buttons::OK, icona);
     return trovati;
 }
 

@@ -266,7 +266,8 @@ TEST_F(Programma, AnInvoiceTotalThatIsNoNumberRefusesTheExport)
                                                         QStringLiteral("option dstampa 2")});
         EXPECT_TRUE(e.log.contains(box(QStringLiteral("L'export non è stato eseguito: per la fattura n. 000001 il campo "
                                                       "\"TotaleC\" non contiene un numero. Nessun documento è stato "
-                                                      "contrassegnato e i file di export sono rimasti invariati."))))
+                                                      "contrassegnato e i file di export sono rimasti invariati."),
+                                       QStringLiteral("exclamation"))))
             << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.log.filter(QStringLiteral("Esportati")), QStringList()) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")), QStringLiteral("<missing>"));
@@ -807,7 +808,8 @@ protected:
         return box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche +
                    QStringLiteral(". I documenti ") + documenti.join(QStringLiteral(", ")) +
                    QStringLiteral(" non sono più contrassegnati come esportati: il prossimo export li comprenderà. Il file ") +
-                   QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."));
+                   QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."),
+                   QStringLiteral("exclamation"));
     }
 
     // The start after the loss tells it once, takes back every mark and places nothing.
@@ -855,7 +857,8 @@ protected:
                                                QStringLiteral(" sono conservate nel file ") + conservato + u'.') +
                    QStringLiteral(" I documenti fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
                                   "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
-                                  "\"Esporta Doc. già esportati\"."));
+                                  "\"Esporta Doc. già esportati\"."),
+                   QStringLiteral("exclamation"));
     }
 
     // Nothing of the run is left beside the file or in the archive folder.
@@ -1665,7 +1668,8 @@ TEST_P(FilePipe, IsNeverReplaced)
                           << selezioni.mid(1) << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     const QStringList attesi{
         box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + brem +
-            QStringLiteral(": non è un file ordinario: è una pipe. Il prossimo avvio del programma ritenterà.")),
+            QStringLiteral(": non è un file ordinario: è una pipe. Il prossimo avvio del programma ritenterà."),
+            QStringLiteral("exclamation")),
         box(QStringLiteral("Si è verificato l'errore  75 sul file brem.txt: non è un file ordinario: è una pipe. Impossibile "
                            "proseguire con l'export"))};
     for (const QString& a : attesi)

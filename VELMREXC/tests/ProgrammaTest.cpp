@@ -603,7 +603,7 @@ TEST(Interruzioni, APrintWhoseParameterChangeWaitsRefusesTheNextAndIsNeverApplie
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva interrotta")),
               QStringList{QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tUna stampa definitiva interrotta era stata registrata ma "
+                          QStringLiteral("\texclamation\tOK\tUna stampa definitiva interrotta era stata registrata ma "
                                          "il file ") +
                           b.fileParametri() +
                           QStringLiteral(" non è stato aggiornato: è stato modificato dopo la stampa. Righe della "
@@ -1248,7 +1248,7 @@ TEST(NelFrattempo, AMovementChangedWhileTheDeleteQuestionWaitedIsNotDeleted)
              return host::RiscritturaRec32(h, 8, mov.image()) > 0;
          },
          {domanda, QStringLiteral("BOX\t") + kTitolo +
-                       QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000206/D è stato modificato nel "
+                       QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000206/D è stato modificato nel "
                                       "frattempo da un altro programma: non è stato annullato.")},
          true},
         {"data",
@@ -1330,7 +1330,7 @@ TEST(NelFrattempo, ADefinitivePrintNeverDeletesAMovementChangedSinceTheDeleteQue
                QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?");
     };
     const QString detto = QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                          QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
                                          "frattempo da un altro programma: non è stato annullato.");
     const auto movimento = [](const char* progressivo, const char* numero, const char* data) {
         return QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "%1", "CodArt": "VR075", "DataReg": "%3", "DataDocMov": "00000000", "TipoDocMov": "D", "NumDoc": "%2", "RigaMov": "%4", "CodCausale": "002", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C"})")
@@ -1443,7 +1443,7 @@ TEST(NelFrattempo, AMovementToldKeptIsNeverDeletedByALaterPassOfThePrint)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("modificato nel frattempo")),
               QStringList{QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                          QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
                                          "frattempo da un altro programma: non è stato annullato.")})
         << e.log.join(u'\n').toStdString();
     QStringList rimasti;

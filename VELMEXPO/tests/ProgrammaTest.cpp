@@ -6,6 +6,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -677,6 +678,31 @@ TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
                                                            "Il disco è protetto da scrittura. Rimuovere la protezione")}))
         << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(marcati(17).isEmpty());
+}
+
+// The company's store held by another program past the wait when the run would mark its documents:
+// the export is refused as a warning, marks nothing and leaves no file.
+TEST_F(Programma, AnExportTheStoreRefusesIsToldAsAWarning)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+        {QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 999999"),
+         QStringLiteral("set Nome_File brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+         QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList rifiuto = e.log.filter(QStringLiteral("L'export non è stato registrato: "));
+    ASSERT_EQ(rifiuto.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(rifiuto[0].startsWith(QStringLiteral("BOX\tTrasferimento documenti \texclamation\tOK\t")) &&
+                rifiuto[0].endsWith(QStringLiteral(". Nessun documento è stato contrassegnato e i file di export sono "
+                                                   "rimasti invariati.")))
+        << rifiuto[0].toStdString();
+    EXPECT_TRUE(marcati(17).isEmpty());
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), QStringLiteral("<missing>"));
 }
 
 TEST_F(Programma, StartUpWritesItsMenuEntryAndTheLibraryProfileOnce)

@@ -366,10 +366,11 @@ QString Form1::sezioniPerse(const SalvataggioParametri& esito) const
     if (perse.isEmpty())
         return QString();
     const bool una = perse.size() == 1;
-    return (una ? QStringLiteral(" Il file non conterrà più la sezione ") : QStringLiteral(" Il file non conterrà più le sezioni ")) +
-           perse.join(QStringLiteral(", ")) + QStringLiteral(", che aveva quando è stato letto: ") +
-           (una ? QStringLiteral("i suoi") : QStringLiteral("i loro")) +
-           QStringLiteral(" valori vanno registrati di nuovo dai programmi che li usano o ripresi da una copia del file.");
+    return QStringLiteral(" Il file non conterrà più ") +
+           (una ? QStringLiteral("la sezione ") : QStringLiteral("le sezioni ")) + perse.join(QStringLiteral(", ")) +
+           QStringLiteral(", che aveva quando è stato letto: ") + (una ? QStringLiteral("i suoi") : QStringLiteral("i loro")) +
+           QStringLiteral(" valori vanno registrati di nuovo dai programmi che li usano o ripresi da una copia del "
+                          "file.");
 }
 
 void Form1::Comferma_Click()

@@ -39,6 +39,12 @@ const QString kTitolo = QStringLiteral("Trasferimento documenti ");
 // The invoices of a run kept for their marks at most: about 1.4 KB each.
 constexpr size_t kFattureRicordate = 40000;
 
+// A run that stored nothing, or only part of what it should: a warning.
+void avverte(const QString& testo)
+{
+    ui::messageBox(testo, kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
 }  // namespace
 
 QString ControllaNomeFile(const QString& nomeWindows)
@@ -625,13 +631,13 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
                     motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
                 chiudi();
                 ui::beep();
-                informa(QStringLiteral("L'export non è stato registrato: ") + motivo +
+                avverte(QStringLiteral("L'export non è stato registrato: ") + motivo +
                         QStringLiteral(". Nessun documento è stato contrassegnato e i file di export sono rimasti invariati."));
                 return EsitoRun::Interrotto;
             }
             PuntoDiArresto("conferma");
             if (!giornale_->completa(&motivo))
-                informa(QStringLiteral("L'export è stato registrato ma i file di export non sono stati aggiornati (") + motivo +
+                avverte(QStringLiteral("L'export è stato registrato ma i file di export non sono stati aggiornati (") + motivo +
                         QStringLiteral("). Il prossimo avvio del programma li completerà."));
             chiudi();
             return EsitoRun::Fatto;
@@ -646,7 +652,7 @@ EsitoRun Esportazione::fine(const QString&, std::exception_ptr errore)
     } catch (const Annullato&) {
     } catch (const NumeroNonValido& n) {
         ui::beep();
-        informa(QStringLiteral("L'export non è stato eseguito: per ") + n.documento + QStringLiteral(" il campo \"") + n.campo +
+        avverte(QStringLiteral("L'export non è stato eseguito: per ") + n.documento + QStringLiteral(" il campo \"") + n.campo +
                 QStringLiteral("\" non contiene un numero. Nessun documento è stato contrassegnato e i file di export sono "
                                "rimasti invariati."));
     } catch (const ErroreEsecuzione& e) {

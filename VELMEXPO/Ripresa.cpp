@@ -300,13 +300,23 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         return false;
     if (const QString rete = win::cartellaNonLocale(cartella); !rete.isEmpty()) {
         ui::messageBox(QStringLiteral("Gli export interrotti non possono essere cercati: ") + rete + u'.', titolo,
-                       ui::Buttons::OK, ui::Icon::Information);
+                       ui::Buttons::OK, ui::Icon::Exclamation);
         return true;
     }
     // Whatever has a journal's name, a link, a pipe or a folder included.
     const QStringList giornali = QDir(cartella).entryList({kPrefisso + QStringLiteral("*") + kSuffisso},
                                                          QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    QStringList messaggi;
+    // What the start tells, in order: a run that could not be completed as it was registered is told as
+    // a warning, one completed or never registered as news.
+    struct Messaggi {
+        QList<std::pair<QString, ui::Icon>> testi;
+        Messaggi& operator<<(const QString& m)
+        {
+            testi.append({m, ui::Icon::Exclamation});
+            return *this;
+        }
+        void notizia(const QString& m) { testi.append({m, ui::Icon::Information}); }
+    } messaggi;
     const auto nonAnnullato = [](const QString& errore) {
         return QStringLiteral("Un export interrotto era stato registrato ma non può essere completato né annullato: ") + errore +
                QStringLiteral(". Il prossimo avvio del programma ritenterà.");
@@ -382,8 +392,9 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
             if (!d.avviso.isEmpty())
                 messaggi << d.avviso;
             else if (!d.voci.empty())
-                messaggi << QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato contrassegnato e ") +
-                                fileInvariati(d.voci) + QLatin1Char('.');
+                messaggi.notizia(QStringLiteral("Un export interrotto non era stato registrato: nessun documento è stato "
+                                                "contrassegnato e ") +
+                                 fileInvariati(d.voci) + QLatin1Char('.'));
             break;
         case EsitoCorsa::Completata: {
             QString errore;
@@ -395,7 +406,7 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
                 for (const QString& n : std::as_const(sostituiti))
                     m += QStringLiteral(" Il file ") + n +
                          QStringLiteral(" era stato modificato dopo l'interruzione: quanto vi era stato scritto è stato sostituito dal file dell'export.");
-                messaggi << m;
+                messaggi.notizia(m);
             } else {
                 messaggi << QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + errore +
                                 QStringLiteral(". Il prossimo avvio del programma ritenterà.");
@@ -488,9 +499,9 @@ bool CompletaExportInterrotti(qintptr h, const QString& fileParametri, const QSt
         if (fd >= 0)
             ::close(fd);
     }
-    for (const QString& m : std::as_const(messaggi))
-        ui::messageBox(m, titolo, ui::Buttons::OK, ui::Icon::Information);
-    return !messaggi.isEmpty();
+    for (const auto& [m, icona] : std::as_const(messaggi.testi))
+        ui::messageBox(m, titolo, ui::Buttons::OK, icona);
+    return !messaggi.testi.isEmpty();
 }
 
 }  // namespace cellarix::velmexpo

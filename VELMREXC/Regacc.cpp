@@ -886,14 +886,14 @@ void Regacc::EsaminaMovMag(const Selezioni& s, const AzioniForm& form)
                                        mov.get(M::TipoDocMov) +
                                        QStringLiteral(" è stato modificato nel frattempo da un altro programma: non "
                                                       "è stato annullato."),
-                                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                                   titolo, ui::Buttons::OK, ui::Icon::Exclamation);
                 } else {
                     if (host::CancellazioneRec32(handle, 8, 1, mov.image(), 0) > 0)
                         continue;
                     ++NonAggiornati;
                     ui::messageBox(QStringLiteral("Non e' stato possibile annullare il movimento doc. n. ") +
                                        mov.get(M::NumDoc) + QLatin1Char('/') + mov.get(M::TipoDocMov),
-                                   titolo, ui::Buttons::OK, ui::Icon::Information);
+                                   titolo, ui::Buttons::OK, ui::Icon::Exclamation);
                 }
             }
             // While a question waited, what the run looked up may have changed.

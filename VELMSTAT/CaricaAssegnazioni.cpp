@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <map>
@@ -96,6 +97,22 @@ bool leggi(const QString& percorso, QList<RigaAssegnazione>& righe, QString& err
     return true;
 }
 
+// The boxes the store shows, kept as the sentences they say: a box's lines joined into one, with no
+// beep, icon or title of the desktop's.
+class Messaggi : public ui::UiRecorder {
+public:
+    QStringList testi;
+    ui::Answer messageBox(const ui::BoxRequest& box) override
+    {
+        QStringList righe;
+        for (const QString& r : box.text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n\\r|\\r|\\n"))))
+            if (!r.trimmed().isEmpty())
+                righe << r.trimmed();
+        testi << righe.join(u' ');
+        return ui::UiRecorder::messageBox(box);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,12 +132,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The store reports through message boxes; here they become the tool's error output.
-    ui::UiRecorder messaggi;
+    // The store reports through message boxes; here their sentences become the tool's error output.
+    Messaggi messaggi;
     ui::ScopedUi scoped(messaggi);
     const auto fallito = [&] {
-        for (const QString& riga : messaggi.lines())
-            err << "velmstat-assegnazioni: " << riga << '\n';
+        for (const QString& testo : std::as_const(messaggi.testi))
+            err << "velmstat-assegnazioni: " << testo << '\n';
+        if (messaggi.testi.isEmpty())
+            err << "velmstat-assegnazioni: Nessuna assegnazione caricata.\n";
         return 1;
     };
     Assegnazioni& store = assegnazioni();

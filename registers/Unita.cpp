@@ -296,8 +296,11 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
     if (percorso.isEmpty())
         return false;
     const QString destinazione = win::resolvePath(percorso);
-    // Told once the store is free again.
-    QStringList testi;
+    // Told once the store is free again: a change that could not be applied as the print stored it as a
+    // warning, one applied or dropped as news.
+    QList<std::pair<QString, ui::Icon>> testi;
+    const auto avverti = [&](const QString& t) { testi.append({t, ui::Icon::Exclamation}); };
+    const auto notizia = [&](const QString& t) { testi.append({t, ui::Icon::Information}); };
     // The changes whose print was stored and told at once that it could not complete the file: no
     // print was interrupted. Their notes go once the change is done with.
     QStringList detti, finiti;
@@ -314,27 +317,27 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
         [&](const FileSospeso& f, bool adesso) {
             finiti << f.nome;
             if (detta(f))
-                testi << nonPotuto + QStringLiteral(": il file è stato completato.");
+                notizia(nonPotuto + QStringLiteral(": il file è stato completato."));
             // Not adesso: the file was replaced by a run or a start stopped before it could tidy.
             else
-                testi << (adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                                       destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
-                                 : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
-                                       destinazione + QStringLiteral(" è stato completato."));
+                notizia(adesso ? QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                     destinazione + QStringLiteral(" non era stato aggiornato: è stato completato.")
+                               : QStringLiteral("Una stampa definitiva interrotta era stata registrata: il file ") +
+                                     destinazione + QStringLiteral(" è stato completato."));
         },
         [&](const FileSospeso& f, const QString& errore) {
-            testi << (detta(f) ? nonPotuto + QStringLiteral(", e il file non può essere aggiornato neanche ora: ")
-                               : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                                     destinazione + QStringLiteral(" non può essere aggiornato: ")) +
-                         errore + QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
-                         QStringLiteral(". Il prossimo avvio del programma riproverà.");
+            avverti((detta(f) ? nonPotuto + QStringLiteral(", e il file non può essere aggiornato neanche ora: ")
+                              : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                    destinazione + QStringLiteral(" non può essere aggiornato: ")) +
+                    errore + QStringLiteral(". Righe non ancora applicate: ") + righeDeposito(f.dati) +
+                    QStringLiteral(". Il prossimo avvio del programma riproverà."));
         },
         [&](const FileSospeso& f, const QString& ora) {
             finiti << f.nome;
-            testi << (detta(f) ? nonPotuto + QStringLiteral(", e non è stato completato: ")
-                               : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
-                                     destinazione + QStringLiteral(" non è stato aggiornato: ")) +
-                         QStringLiteral("è stato modificato dopo la stampa. ") + nonApplicate(f.dati, ora);
+            avverti((detta(f) ? nonPotuto + QStringLiteral(", e non è stato completato: ")
+                              : QStringLiteral("Una stampa definitiva interrotta era stata registrata ma il file ") +
+                                    destinazione + QStringLiteral(" non è stato aggiornato: ")) +
+                    QStringLiteral("è stato modificato dopo la stampa. ") + nonApplicate(f.dati, ora));
         });
     c.perduto = [&](const FileSospeso& f, const QByteArray& resto) {
         finiti << f.nome;
@@ -348,16 +351,16 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
                                        "prossima stampa definitiva.");
         if (!resto.isEmpty())
             testo += QStringLiteral(" Resta leggibile: ") + righeDeposito(resto);
-        testi << testo;
+        avverti(testo);
     };
     c.scartato = [&](const FileSospeso& f) {
         // Its print, told interrupted at this start, is told once: that box said it was not stored.
         if (std::any_of(stampeDette().begin(), stampeDette().end(),
                         [&](const CorsaInterrotta& c) { return ModificaDi(f, c.pid, c.avvio); }))
             return;
-        testi << QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
-                                "file ") +
-                     destinazione + QStringLiteral(" è stato scartato.");
+        notizia(QStringLiteral("Una stampa definitiva interrotta non era stata registrata: il suo aggiornamento del "
+                               "file ") +
+                destinazione + QStringLiteral(" è stato scartato."));
     };
     // A print completes its file right after its commit: a change whose print still runs (or cannot be
     // told ended) is no interrupted one, and is left to it.
@@ -384,13 +387,13 @@ bool CompletaFileSospeso(qintptr h, const QString& percorso, const QString& tito
         if (finiti.contains(nome))
             host::DimenticaConferma(h, notaDetta(nome));
     if (!inCorso.isEmpty())
-        testi << QStringLiteral("Il file ") + destinazione +
-                     QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +
-                     inCorso.join(QStringLiteral(", ")) +
-                     QStringLiteral(", ancora in corso: i dati dell'azienda sono in uso da un altro programma. Lo "
-                                    "completerà quella stampa o il prossimo avvio del programma.");
-    for (const QString& testo : testi)
-        informa(testo, titolo);
+        avverti(QStringLiteral("Il file ") + destinazione +
+                QStringLiteral(" non è ancora stato aggiornato dalla stampa definitiva di ") +
+                inCorso.join(QStringLiteral(", ")) +
+                QStringLiteral(", ancora in corso: i dati dell'azienda sono in uso da un altro programma. Lo "
+                               "completerà quella stampa o il prossimo avvio del programma."));
+    for (const auto& [testo, icona] : std::as_const(testi))
+        ui::messageBox(testo, titolo, ui::Buttons::OK, icona);
     return trovati;
 }
 

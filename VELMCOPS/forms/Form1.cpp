@@ -7,6 +7,8 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
+#include "platform/win/FileLetto.h"
+#include "platform/win/Windows.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/forms/AdattaSchermo.h"
@@ -16,6 +18,7 @@
 #include "shared/host/Librerie.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,6 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace cellarix::velmcops {
 
@@ -42,6 +48,25 @@ const Sezione kSezioni[] = {
     {&sezione::Sfecciatura, "Parametri per La Sfecciatura", 10, 2},
     {&sezione::Travasi, "Parametri per Travasi", 12, 4},
 };
+
+// The section headers of a parameter file, in its order, as the profile reader takes them.
+QStringList sezioniDi(const QString& file)
+{
+    QFile f;
+    if (!win::apriPerLeggere(f, win::resolvePath(file)))
+        return {};
+    QStringList sezioni;
+    while (!f.atEnd()) {
+        const QString riga = cp1252::decode(f.readLine()).trimmed();
+        if (!riga.startsWith(u'['))
+            continue;
+        const qsizetype chiusa = riga.indexOf(u']');
+        const QString nome = riga.mid(1, chiusa < 0 ? -1 : chiusa - 1).trimmed();
+        if (!nome.isEmpty() && !sezioni.contains(nome, Qt::CaseInsensitive))
+            sezioni << nome;
+    }
+    return sezioni;
+}
 
 // Key and row label of each causal of a section, in index order.
 const QString* chiaveCausale(int i)
@@ -219,6 +244,7 @@ bool Form1::Form_Load()
     }
     // One read fills every field: a box of a missing causal may wait while another workstation saves.
     mostrati_.leggi(stato().FileParametri);
+    sezioniLette_ = sezioniDi(stato().FileParametri);
     for (int s = 0; s < 6; ++s) {
         const QString& sz = *kSezioni[s].nome;
         if (s < 2) {
@@ -326,6 +352,27 @@ QList<VoceParametro> Form1::voci() const
     return voci;
 }
 
+QString Form1::sezioniPerse(const SalvataggioParametri& esito) const
+{
+    if (esito.file == SalvataggioParametri::FileTrovato::Come)
+        return QString();
+    // The file is written again with the window's six sections alone: what other programs kept there
+    // (the registers' values, the tool kit's lists, the print selections) is gone with it.
+    QStringList perse;
+    for (const QString& s : sezioniLette_)
+        if (std::none_of(std::begin(kSezioni), std::end(kSezioni),
+                         [&](const Sezione& z) { return z.nome->compare(s, Qt::CaseInsensitive) == 0; }))
+            perse << u'[' + s + u']';
+    if (perse.isEmpty())
+        return QString();
+    const bool una = perse.size() == 1;
+    return QStringLiteral(" Il file non conterrà più ") +
+           (una ? QStringLiteral("la sezione ") : QStringLiteral("le sezioni ")) + perse.join(QStringLiteral(", ")) +
+           QStringLiteral(", che aveva quando è stato letto: ") + (una ? QStringLiteral("i suoi") : QStringLiteral("i loro")) +
+           QStringLiteral(" valori vanno registrati di nuovo dai programmi che li usano o ripresi da una copia del "
+                          "file.");
+}
+
 void Form1::Comferma_Click()
 {
     const QString& file = stato().FileParametri;
@@ -348,8 +395,8 @@ void Form1::Comferma_Click()
     }
     if (!esito.scritto) {
         ui::beep();
-        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I parametri"), file, esito), kTitolo, ui::Buttons::OK,
-                       ui::Icon::Exclamation);
+        ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I parametri"), file, esito) + sezioniPerse(esito),
+                       kTitolo, ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
     accept();

@@ -36,6 +36,9 @@ private:
     // Desc_Cau(i) for the code Causale(i) holds, as the load shows it.
     void mostraDescrizione(int i);
     void Comferma_Click();
+    // For a file found removed or emptied at the save: the sections it held that the next save will not
+    // write back, as the box's last sentence.
+    QString sezioniPerse(const SalvataggioParametri& esito) const;
     void chiudi();
 
     // Each parameter of the window: its section, key and field, in the order they are written.
@@ -47,6 +50,8 @@ private:
     std::vector<Voce> campi() const;
     QList<VoceParametro> voci() const;
     ParametriMostrati mostrati_;
+    // The sections the file held when the window read it, in the file's order.
+    QStringList sezioniLette_;
 
     bool caricato_ = false;
     std::array<QLineEdit*, 16> Causale{};

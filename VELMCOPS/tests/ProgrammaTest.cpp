@@ -385,9 +385,12 @@ TEST_F(Programma, TheParametersWindowComparesUnderTheLockItWritesUnder)
 }
 
 // The parameter file removed or emptied while the window waits at a box: the save says so, not that keys were
-// changed elsewhere, and stores nothing; confirmed again, the window's values are written.
+// changed elsewhere, and names the sections of other programs the file held that the next save will not
+// write back; it stores nothing; confirmed again, the window's values are written.
 TEST_F(Programma, TheParametersWindowTellsAFileRemovedOrEmptiedMeanwhile)
 {
+    parametri(QStringLiteral("GESTIONE REGISTRI ACCISE"), {{"Val_Depos_Garanzia001", "0000050000"}});
+    parametri(QStringLiteral("VELMTOOL TABELLA LISTINI GESTITI"), {{"Riga01", "01"}});
     const struct {
         const char* nome;
         bool tolto;
@@ -431,6 +434,11 @@ TEST_F(Programma, TheParametersWindowTellsAFileRemovedOrEmptiedMeanwhile)
         EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tI parametri NON sono stati registrati: dopo che "
                                                    "sono stati letti, il file ")) &&
                     box[0].contains(QStringLiteral("VE___PRW.TXT") + QString::fromUtf8(c.detto)))
+            << box[0].toStdString();
+        EXPECT_TRUE(box[0].endsWith(QStringLiteral("il file sarà scritto con questi valori. Il file non conterrà più le "
+                                                   "sezioni [GESTIONE REGISTRI ACCISE], [VELMTOOL TABELLA LISTINI GESTITI], "
+                                                   "che aveva quando è stato letto: i loro valori vanno registrati di nuovo "
+                                                   "dai programmi che li usano o ripresi da una copia del file.")))
             << box[0].toStdString();
         EXPECT_EQ(LeggiStringaIni(QStringLiteral("Causale_Scarico"), QString(), QStringLiteral("TRAVASI"), fileParametri()),
                   QStringLiteral("245"));

@@ -919,9 +919,9 @@ bool gestvuo::aggiorna_db_vuoti()
                        opzioniResi, numeroSenzaSerie);
     if (!esito.scritto)
         ui::beep();
+    // A save that wrote nothing is a refusal: a warning, whatever the cause.
     for (const QString& m : esito.messaggi)
-        avviso(m, esito.scritto ? QString() : kCaption,
-               esito.scritto ? ui::Icon::None : esito.inUso ? ui::Icon::Exclamation : ui::Icon::Information);
+        avviso(m, esito.scritto ? QString() : kCaption, esito.scritto ? ui::Icon::None : ui::Icon::Exclamation);
     if (esito.superata)
         prepara_dati();
     if (esito.scritto && esito.tentati > 0 && esito.postati == esito.tentati)

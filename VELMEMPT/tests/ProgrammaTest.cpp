@@ -1169,7 +1169,7 @@ TEST_F(Programma, AMovementTheLibraryRefusesLeavesTheReturnPendingAndTheDatabase
                            QStringLiteral("key ultreso_1 Tab"), QStringLiteral("answer Yes"), QStringLiteral("click conferma"),
                            QStringLiteral("close")});
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("exclamation"),
                                    QStringLiteral("Movimenti di magazzino non generabili per: CASSA.\\nLa Situazione "
                                                   "Vuoti NON è stata aggiornata e nessun movimento è stato generato."))))
         << e.log.join(u'\n').toStdString();
@@ -1379,7 +1379,7 @@ TEST_F(Programma, TwoWorkstationsSavingOneCustomerNeverWriteStaleFigures)
     ASSERT_EQ(secondo.stato, 0) << secondo.log.join(u'\n').toStdString();
     ASSERT_EQ(primo.stato, 0) << primo.log.join(u'\n').toStdString() << primo.errori.toStdString();
     EXPECT_TRUE(primo.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
-                                       QStringLiteral("information"),
+                                       QStringLiteral("exclamation"),
                                        QStringLiteral("La Situazione Vuoti del cliente 000012 è stata modificata da "
                                                       "un'altra postazione dopo il caricamento: viene ricaricata.\\nLa "
                                                       "Situazione Vuoti NON è stata aggiornata e nessun movimento è "
@@ -1532,7 +1532,7 @@ TEST_F(Programma, ASaveIsRefusedWhileAnInterruptedSaveOfTheCustomerWaits)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("non può ancora essere completato")).size(), 1) << e.log.join(u'\n').toStdString();
     EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "),
-                                   QStringLiteral("information"),
+                                   QStringLiteral("exclamation"),
                                    QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
                                                   "salvataggio precedente dello stesso cliente, interrotto dopo la "
                                                   "generazione dei movimenti di magazzino, non è ancora stato "
@@ -1584,7 +1584,7 @@ TEST_F(Programma, TheRefusalOfASaveNamesWhatTheWaitingSaveWouldChange)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     const QStringList rifiuti = e.log.filter(QStringLiteral("non può essere salvata"));
     ASSERT_EQ(rifiuti.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(rifiuti[0], box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+    EXPECT_EQ(rifiuti[0], box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("exclamation"),
                               QStringLiteral("La Situazione Vuoti del cliente 000012 non può essere salvata: un "
                                              "salvataggio precedente dello stesso cliente, interrotto dopo la "
                                              "generazione dei movimenti di magazzino, non è ancora stato applicato "
@@ -1680,7 +1680,7 @@ TEST_F(Programma, ASeriesCounterHeldOnAnotherWorkstationStopsTheSave)
     const auto e = esegui(reso10);
     altro.termina();
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("information"),
+    EXPECT_TRUE(e.log.contains(box(QStringLiteral("Caricamento Situazione Vuoti e Reso Vuoti "), QStringLiteral("exclamation"),
                                    QStringLiteral("Il contatore relativo alla lettera <V> sul deposito <000> è in uso su "
                                                   "un'altra postazione.\\nLa Situazione Vuoti NON è stata aggiornata e "
                                                   "nessun movimento è stato generato."))))

@@ -6,6 +6,7 @@
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
 #include "shared/records/Records.h"
+#include "testing/AltroUtente.h"
 #include "testing/Programma.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,8 @@ TEST_F(Programma, AnInvoiceTotalThatIsNoNumberRefusesTheExport)
                                                         QStringLiteral("option dstampa 2")});
         EXPECT_TRUE(e.log.contains(box(QStringLiteral("L'export non è stato eseguito: per la fattura n. 000001 il campo "
                                                       "\"TotaleC\" non contiene un numero. Nessun documento è stato "
-                                                      "contrassegnato e i file di export sono rimasti invariati."))))
+                                                      "contrassegnato e i file di export sono rimasti invariati."),
+                                       QStringLiteral("exclamation"))))
             << e.log.join(u'\n').toStdString();
         EXPECT_EQ(e.log.filter(QStringLiteral("Esportati")), QStringList()) << e.log.join(u'\n').toStdString();
         EXPECT_EQ(file(QStringLiteral("exp/T_FATTUR.TXT")), QStringLiteral("<missing>"));
@@ -678,6 +680,31 @@ TEST_F(Programma, AFileThatCannotBeWrittenLeavesNothingMarked)
     EXPECT_TRUE(marcati(17).isEmpty());
 }
 
+// The company's store held by another program past the wait when the run would mark its documents:
+// the export is refused as a warning, marks nothing and leaves no file.
+TEST_F(Programma, AnExportTheStoreRefusesIsToldAsAWarning)
+{
+    testing::AltroUtente altro(azienda.cartellaWindows());
+    ASSERT_EQ(altro.avvio(), "ready 1");
+    ASSERT_EQ(altro.tieniArchivio(), "1 0");
+    const auto e = testing::EseguiProgramma(
+        QStringLiteral(CELLARIX_BIN_DIR "/VELMEXPO"), azienda,
+        {QStringLiteral("select F_BREM BREM"), QStringLiteral("set Da_Num_Doc 1"), QStringLiteral("set A_Num_Doc 999999"),
+         QStringLiteral("set Nome_File brem.txt"), QStringLiteral("check Tipo_Fatt_1 1"), QStringLiteral("check Tipo_Fatt_3 1"),
+         QStringLiteral("click CmdOK"), QStringLiteral("close")},
+        {QStringLiteral("CELLARIX_ATTESA_PROVA=300")});
+    EXPECT_EQ(altro.lasciaArchivio(), "1 0");
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList rifiuto = e.log.filter(QStringLiteral("L'export non è stato registrato: "));
+    ASSERT_EQ(rifiuto.size(), 1) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(rifiuto[0].startsWith(QStringLiteral("BOX\tTrasferimento documenti \texclamation\tOK\t")) &&
+                rifiuto[0].endsWith(QStringLiteral(". Nessun documento è stato contrassegnato e i file di export sono "
+                                                   "rimasti invariati.")))
+        << rifiuto[0].toStdString();
+    EXPECT_TRUE(marcati(17).isEmpty());
+    EXPECT_EQ(file(QStringLiteral("brem.txt")), QStringLiteral("<missing>"));
+}
+
 TEST_F(Programma, StartUpWritesItsMenuEntryAndTheLibraryProfileOnce)
 {
     const QString vasopen = azienda.cartellaWindows() + QStringLiteral("/VASOPEN.INI");
@@ -807,7 +834,8 @@ protected:
         return box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + perche +
                    QStringLiteral(". I documenti ") + documenti.join(QStringLiteral(", ")) +
                    QStringLiteral(" non sono più contrassegnati come esportati: il prossimo export li comprenderà. Il file ") +
-                   QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."));
+                   QDir(azienda.root()).filePath(QStringLiteral("brem.txt")) + QStringLiteral(" è rimasto invariato."),
+                   QStringLiteral("exclamation"));
     }
 
     // The start after the loss tells it once, takes back every mark and places nothing.
@@ -855,7 +883,8 @@ protected:
                                                QStringLiteral(" sono conservate nel file ") + conservato + u'.') +
                    QStringLiteral(" I documenti fattura n. 000001, fattura n. 000002, fattura n. 000004, fattura n. 000005 sono "
                                   "contrassegnati come esportati: se mancano nel file di export, esportarli di nuovo con "
-                                  "\"Esporta Doc. già esportati\"."));
+                                  "\"Esporta Doc. già esportati\"."),
+                   QStringLiteral("exclamation"));
     }
 
     // Nothing of the run is left beside the file or in the archive folder.
@@ -1665,7 +1694,8 @@ TEST_P(FilePipe, IsNeverReplaced)
                           << selezioni.mid(1) << QStringLiteral("click CmdOK") << QStringLiteral("close"));
     const QStringList attesi{
         box(QStringLiteral("Un export interrotto era stato registrato ma non può essere completato: ") + brem +
-            QStringLiteral(": non è un file ordinario: è una pipe. Il prossimo avvio del programma ritenterà.")),
+            QStringLiteral(": non è un file ordinario: è una pipe. Il prossimo avvio del programma ritenterà."),
+            QStringLiteral("exclamation")),
         box(QStringLiteral("Si è verificato l'errore  75 sul file brem.txt: non è un file ordinario: è una pipe. Impossibile "
                            "proseguire con l'export"))};
     for (const QString& a : attesi)

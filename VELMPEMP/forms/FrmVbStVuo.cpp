@@ -49,6 +49,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace cellarix::velmpemp {
@@ -96,6 +97,19 @@ double val(const QString& t)
     } catch (const std::overflow_error&) {
         return 0;
     }
+}
+
+// A run whose empties database fails: its error box gives the cause in words, naming the file, in
+// place of the engine's own text.
+std::function<void()> causaInParole(const QString& percorso, std::function<void()> corpo)
+{
+    return [percorso, corpo = std::move(corpo)] {
+        try {
+            corpo();
+        } catch (const db::DbError& e) {
+            throw ErroreEsecuzione(e.number(), ConMaiuscola(db::failureCause(e, percorso)) + u'.');
+        }
+    };
 }
 
 void info(const QString& testo)
@@ -768,7 +782,7 @@ void FrmVbStVuo::CmdOK_Click()
     if (d.init_dispositivo({u"Salva su file"_s, QString(), QString(), u"txt"_s, QString()}))
         return;
     int16_t postati = 0;  // the opening movements "Crea Saldo Vuoti" posted
-    StampaProtetta(d, u"CmdOK_Click"_s, [&] {
+    StampaProtetta(d, u"CmdOK_Click"_s, causaInParole(db_->path(), [&] {
         ui::Hourglass clessidra;
         Selezioni sel;
         sel.tstampa = int16_t(opzione);
@@ -861,7 +875,7 @@ void FrmVbStVuo::CmdOK_Click()
             }
         }
         d.chiudi_dispositivo();
-    }, [&] {
+    }), [&] {
         if (opzione == CreaSaldo)
             return postati > 0 ? u"I movimenti di apertura dei vuoti sono stati registrati (%1)."_s.arg(postati)
                                : u"Nessun movimento di apertura è stato registrato."_s;

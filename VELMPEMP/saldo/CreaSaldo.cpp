@@ -335,7 +335,8 @@ int16_t Generazione::registra()
         host::AnnullaTransazione(r_.hWnd);
         messaggio(QStringLiteral("I movimenti di apertura dei vuoti del ") + r_.dtApertura + QStringLiteral(" con causale ") +
                   r_.causaleSaldoIniziale + QStringLiteral(" esistono già (") + QString::number(esistenti) +
-                  QStringLiteral(" su ") + QString::number(righe_.size()) + QStringLiteral(").") + nessuno);
+                  QStringLiteral(" su ") + QString::number(righe_.size()) + QStringLiteral(").") + nessuno,
+                  ui::Icon::Exclamation);
         return 0;
     }
     for (QByteArray& riga : righe_) {

@@ -437,7 +437,8 @@ TEST_F(Programma, AListUpdateAfterARepairThatLostPositionsCreatesNone)
 }
 
 // Another program's repair puts a new file in the database's place while the window is open: the reset,
-// the list update and the rebuild that follow write nothing and say that the program must start again.
+// the list update and the rebuild that follow write nothing and say, in words, that the program must start
+// again.
 TEST_F(Programma, ARunAfterARepairReplacedTheDatabaseAsksForANewStart)
 {
     creaDb();
@@ -470,7 +471,11 @@ TEST_F(Programma, ARunAfterARepairReplacedTheDatabaseAsksForANewStart)
         const QStringList box = e.log.filter(u"è stato riparato o compattato da un altro programma mentre questo lo "
                                              u"teneva aperto: chiudere il programma e avviarlo di nuovo"_s);
         ASSERT_EQ(box.size(), 1) << e.log.join(u'\n').toStdString();
-        EXPECT_TRUE(box[0].contains(u"3051"_s) && box[0].contains(win::displayPath(db))) << box[0].toStdString();
+        // The cause in words, naming the file as the system reads it: never the engine's own text.
+        EXPECT_TRUE(box[0].contains(u"CmdOK_Click :\\n3051-Il file "_s + win::displayPath(db) +
+                                    u" è stato riparato o compattato"_s))
+            << box[0].toStdString();
+        EXPECT_FALSE(box[0].contains(u"5-3051"_s) || box[0].contains(u"'"_s + db)) << box[0].toStdString();
         EXPECT_EQ(tabella(u"posvuotivuo"_s) + tabella(u"posvuoticli"_s), dopo);
     }
 }

@@ -614,7 +614,7 @@ TEST(Interruzioni, APrintWhoseParameterChangeWaitsRefusesTheNextAndIsNeverApplie
     // The print said at once that it could not update the file: it was not interrupted.
     EXPECT_EQ(e.log.filter(QStringLiteral("stampa definitiva")),
               QStringList{QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tUna stampa definitiva registrata non aveva potuto "
+                          QStringLiteral("\texclamation\tOK\tUna stampa definitiva registrata non aveva potuto "
                                          "aggiornare il file ") +
                           b.fileParametri() +
                           QStringLiteral(", come era stato segnalato, e non è stato completato: è stato modificato dopo "
@@ -1309,7 +1309,7 @@ TEST(NelFrattempo, AMovementChangedWhileTheDeleteQuestionWaitedIsNotDeleted)
              return host::RiscritturaRec32(h, 8, mov.image()) > 0;
          },
          {domanda, QStringLiteral("BOX\t") + kTitolo +
-                       QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000206/D è stato modificato nel "
+                       QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000206/D è stato modificato nel "
                                       "frattempo da un altro programma: non è stato annullato.")},
          true},
         {"data",
@@ -1391,7 +1391,7 @@ TEST(NelFrattempo, ADefinitivePrintNeverDeletesAMovementChangedSinceTheDeleteQue
                QStringLiteral(" non ha la data del documento. Vuoi Annullarlo?");
     };
     const QString detto = QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                          QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
                                          "frattempo da un altro programma: non è stato annullato.");
     const auto movimento = [](const char* progressivo, const char* numero, const char* data) {
         return QStringLiteral(R"({"type": "RecMovmag", "CodDep": "001", "ProgrMov": "%1", "CodArt": "VR075", "DataReg": "%3", "DataDocMov": "00000000", "TipoDocMov": "D", "NumDoc": "%2", "RigaMov": "%4", "CodCausale": "002", "QtaMov": 120, "CodClFo": 10, "IndClFo": "C"})")
@@ -1504,7 +1504,7 @@ TEST(NelFrattempo, AMovementToldKeptIsNeverDeletedByALaterPassOfThePrint)
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
     EXPECT_EQ(e.log.filter(QStringLiteral("modificato nel frattempo")),
               QStringList{QStringLiteral("BOX\t") + kTitolo +
-                          QStringLiteral("\tinformation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
+                          QStringLiteral("\texclamation\tOK\tIl movimento doc. n. 000503/D è stato modificato nel "
                                          "frattempo da un altro programma: non è stato annullato.")})
         << e.log.join(u'\n').toStdString();
     QStringList rimasti;

@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace cellarix::velmstat {
 namespace {
 
@@ -193,6 +195,15 @@ TEST_F(CaricaAssegnazioni, OgniRifiutoFinisceConLeParoleDelloStrumento)
         auto d = db::Database::open(agenti);
         return d->openTable(QStringLiteral("ASSEGNAZIONI"))->recordCount();
     };
+    // Each line the tool's words and a sentence a clerk reads: never a beep, an icon or a tab of a box.
+    const auto frasi = [](const QString& errori) {
+        const QStringList linee = errori.split(u'\n', Qt::SkipEmptyParts);
+        return !linee.isEmpty() && std::all_of(linee.begin(), linee.end(), [](const QString& l) {
+                   return l.startsWith(QStringLiteral("velmstat-assegnazioni: ")) && !l.contains(u'\t') &&
+                          !l.contains(QStringLiteral("BEEP")) && !l.contains(QStringLiteral("BOX")) &&
+                          !l.contains(QStringLiteral("WAIT")) && !l.contains(QStringLiteral("\\n"));
+               });
+    };
 
     // A repair that lost the assignments, not yet confirmed.
     nuovo();
@@ -203,6 +214,7 @@ TEST_F(CaricaAssegnazioni, OgniRifiutoFinisceConLeParoleDelloStrumento)
     EXPECT_TRUE(e.errori.startsWith(QStringLiteral("velmstat-assegnazioni: "))) << e.errori.toStdString();
     EXPECT_TRUE(e.errori.contains(QStringLiteral("Nessuna assegnazione caricata"))) << e.errori.toStdString();
     EXPECT_EQ(righe(), 0);
+    EXPECT_TRUE(frasi(e.errori)) << e.errori.toStdString();
 
     // Written by another program past the wait: opened and read, the save is refused.
     nuovo();
@@ -216,6 +228,7 @@ TEST_F(CaricaAssegnazioni, OgniRifiutoFinisceConLeParoleDelloStrumento)
     EXPECT_TRUE(e.errori.startsWith(QStringLiteral("velmstat-assegnazioni: "))) << e.errori.toStdString();
     EXPECT_TRUE(e.errori.contains(QStringLiteral("è in uso da un altro programma"))) << e.errori.toStdString();
     EXPECT_EQ(righe(), 1);
+    EXPECT_TRUE(frasi(e.errori)) << e.errori.toStdString();
 
     // A network folder, where the database would be made.
     QFile::remove(agenti);
@@ -225,6 +238,7 @@ TEST_F(CaricaAssegnazioni, OgniRifiutoFinisceConLeParoleDelloStrumento)
         << e.errori.toStdString();
     EXPECT_TRUE(e.errori.contains(QStringLiteral("non è su un disco di questo computer (file system nfs4)")))
         << e.errori.toStdString();
+    EXPECT_TRUE(frasi(e.errori)) << e.errori.toStdString();
     EXPECT_FALSE(QFile::exists(agenti));
 }
 

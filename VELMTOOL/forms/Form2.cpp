@@ -238,7 +238,7 @@ void Form2::Comferma_Click()
                            win::displayPath(file) + u' ' + contese.join(QStringLiteral(", ")) +
                            QStringLiteral(", modificata anche qui. Non è stato scritto nulla: riaprire la tabella per "
                                           "vederla come è ora nel file."),
-                       windowTitle(), ui::Buttons::OK, ui::Icon::Information);
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         // Closed unsaved: the article window reads the table again from the file as it closes.
         reject();
         return;
@@ -246,7 +246,7 @@ void Form2::Comferma_Click()
     if (!esito.scritto) {
         ui::beep();
         ui::messageBox(ParametriMostrati::NonScritti(QStringLiteral("I dati della tabella"), file, esito), windowTitle(),
-                       ui::Buttons::OK, ui::Icon::Information);
+                       ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
     accept();

@@ -282,11 +282,11 @@ bool VELMHIST::aggiorna_record()
     }
     const bool esiste = Elimina->isEnabled();
     const QByteArray voluto = recordDaiValori([this](int i) { return Valore[i]->text(); });
-    // A refusal of the store (held by another program past the wait) is a warning.
-    const auto nonSalvati = [this](const QString& perche, ui::Icon icona = ui::Icon::Exclamation) {
+    // Every refusal (the store held past the wait, a change made elsewhere meanwhile) is a warning.
+    const auto nonSalvati = [this](const QString& perche) {
         ui::messageBox(QStringLiteral("Impossibile salvare i dati contabili dell'articolo ") + Articolo->text().trimmed() +
                            QStringLiteral(" sul deposito ") + DepositoScelto + perche,
-                       windowTitle(), ui::Buttons::OK, icona);
+                       windowTitle(), ui::Buttons::OK, ui::Icon::Exclamation);
         return false;
     };
     if (!esiste) {
@@ -314,8 +314,7 @@ bool VELMHIST::aggiorna_record()
                         voci << QString::fromUtf8(v.etichetta);
         nonSalvati(QStringLiteral(": nel frattempo un altro programma ha cambiato ") + voci.join(QStringLiteral(", ")) +
                    QStringLiteral(", modificato anche qui. Non è stato scritto nulla: i valori sono ora mostrati come sono "
-                                  "in archivio."),
-                   ui::Icon::Information);
+                                  "in archivio."));
         conbak_ = esito.memorizzato;
         AssegnaValoriAForm();
         DatiModificati = false;

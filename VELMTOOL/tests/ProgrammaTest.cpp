@@ -1386,7 +1386,7 @@ TEST(DuePostazioni, HistoricalValuesKeepTheOtherWorkstationsChangeOrStoreNothing
         }
         EXPECT_EQ(e.attesa, e.soloAltro);
         EXPECT_EQ(e.log.mid(2), QStringList{QStringLiteral(
-                                    "BOX\tVariazione Contabile Articoli su Storico\tinformation\tOK\tImpossibile salvare i dati "
+                                    "BOX\tVariazione Contabile Articoli su Storico\texclamation\tOK\tImpossibile salvare i dati "
                                     "contabili dell'articolo ART1 sul deposito 001: nel frattempo un altro programma ha cambiato "
                                     "Giacenza Iniziale, modificato anche qui. Non è stato scritto nulla: i valori sono ora "
                                     "mostrati come sono in archivio.")})
@@ -1418,7 +1418,7 @@ TEST(DuePostazioni, TheManagedListsKeepTheOtherWorkstationsRowOrStoreNothing)
         }
         EXPECT_EQ(e.attesa, e.soloAltro);
         ASSERT_EQ(e.log.size(), 2) << e.log.join(u'\n').toStdString();
-        EXPECT_TRUE(e.log[1].startsWith(QStringLiteral("BOX\tTabella dei Ricarichi su Listini\tinformation\tOK\tLa tabella "
+        EXPECT_TRUE(e.log[1].startsWith(QStringLiteral("BOX\tTabella dei Ricarichi su Listini\texclamation\tOK\tLa tabella "
                                                         "non è stata salvata: nel frattempo un altro programma ha cambiato "
                                                         "nel file ")))
             << e.log[1].toStdString();

@@ -1199,7 +1199,7 @@ TEST(Avvio, OpenFailureTexts)
 }
 
 // A start that finds the file's folder held by another program for longer than a writer waits is
-// refused after the one wait, in words naming the folder; the file stays as it was and the change is
+// refused after the one wait, as a warning in words naming the folder; the file stays as it was and the change is
 // left for the next start.
 TEST_F(Registri, ACompletionWaitsForTheFolderHeldElsewhereThenSaysSo)
 {
@@ -1231,7 +1231,9 @@ TEST_F(Registri, ACompletionWaitsForTheFolderHeldElsewhereThenSaysSo)
     ::close(altro);
     const QStringList box = utente.lines().filter(QStringLiteral("BOX"));
     ASSERT_EQ(box.size(), 1) << utente.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(box[0].contains(QStringLiteral("non può essere aggiornato: la cartella ") + cartella +
+    EXPECT_TRUE(box[0].contains(QStringLiteral("\texclamation\tOK\tUna stampa definitiva interrotta era stata registrata ma "
+                                               "il file ")) &&
+                box[0].contains(QStringLiteral("non può essere aggiornato: la cartella ") + cartella +
                                 QStringLiteral(" è in uso da un altro programma. Righe non ancora applicate: ")) &&
                 box[0].endsWith(QStringLiteral("Il prossimo avvio del programma riproverà.")))
         << box[0].toStdString();

@@ -95,7 +95,7 @@ TEST_F(SaldoProgramma, OpeningBalancesPostedOnceThroughTheWindow)
     EXPECT_EQ(e.log.filter(u"Generazione Saldo Vuoti Clienti"_s).size(), 2);
     const QStringList esistono = e.log.filter(u"esistono già"_s);
     ASSERT_EQ(esistono.size(), 1) << e.log.join(u'\n').toStdString();
-    EXPECT_EQ(esistono.first(), u"BOX\tStampa/Manutenzione  Vuoti\tinformation\tOK\tI movimenti di apertura dei vuoti "
+    EXPECT_EQ(esistono.first(), u"BOX\tStampa/Manutenzione  Vuoti\texclamation\tOK\tI movimenti di apertura dei vuoti "
                                 u"del 01/01/2025 con causale 105 esistono già (4 su 4). Nessun movimento di apertura "
                                 u"è stato registrato."_s);
 }

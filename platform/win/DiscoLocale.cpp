@@ -273,17 +273,17 @@ int apriAnnotando(const char* nome, int flags, int modo)
 
 // SQLite's file layer lets its system calls be replaced: its open is taken once, before the first
 // database is opened through it.
-bool annotaAperture()
+void annotaAperture()
 {
     static const bool annotato = [] {
-        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
-        if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall)
+        sqlite3_vfs* sistema = sqlite3_vfs_find("unix");
+        if (!sistema || sistema->iVersion < 3 || !sistema->xGetSystemCall || !sistema->xSetSystemCall)
             return false;
-        apriDiSistema = reinterpret_cast<ApriDiSistema>(unix->xGetSystemCall(unix, "open"));
+        apriDiSistema = reinterpret_cast<ApriDiSistema>(sistema->xGetSystemCall(sistema, "open"));
         return apriDiSistema &&
-               unix->xSetSystemCall(unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(apriAnnotando)) == SQLITE_OK;
+               sistema->xSetSystemCall(sistema, "open", reinterpret_cast<sqlite3_syscall_ptr>(apriAnnotando)) == SQLITE_OK;
     }();
-    return annotato;
+    Q_UNUSED(annotato);
 }
 
 }  // namespace
@@ -352,7 +352,7 @@ QString descrittoreNonLocale(const QString& percorso, int aperto)
 
 int apriDatabaseLocale(const QString& percorso, sqlite3** db, int flags, const char* strato, QString* perche)
 {
-    const bool annotato = annotaAperture();
+    annotaAperture();
     std::vector<std::pair<QByteArray, int>> aperti;
     auto* prima = std::exchange(apertiQui, &aperti);
     const int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), db, flags, strato);
@@ -366,10 +366,10 @@ int apriDatabaseLocale(const QString& percorso, sqlite3** db, int flags, const c
         if (principale && nome == principale)
             fd = d;
     // No descriptor opened: SQLite took again one it keeps for a file another connection of this
-    // process holds, which was judged when that one opened it; without the hook, the name is all there is.
+    // process holds (judged when that one opened it), or its open could not be followed. The name
+    // SQLite opened is judged then, a link followed.
     const QString rifiuto = fd >= 0 ? descrittoreNonLocale(percorso, fd)
-                            : annotato ? QString()
-                                       : fileNonLocale(principale ? QFile::decodeName(principale) : percorso);
+                                    : fileNonLocale(principale ? QFile::decodeName(principale) : percorso);
     if (rifiuto.isEmpty())
         return SQLITE_OK;
     sqlite3_close_v2(*db);

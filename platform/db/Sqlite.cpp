@@ -560,7 +560,11 @@ sqlite3* openFile(const QString& linuxPath, bool create)
     requireLocalFolder(linuxPath, linuxPath);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(linuxPath.toUtf8().constData(), &db, flags, nullptr);
+    // Judged again on what was opened: the name may lead elsewhere by now.
+    QString why;
+    const int rc = win::apriDatabaseLocale(linuxPath, &db, flags, nullptr, &why);
+    if (!why.isEmpty())
+        throw DbError(err::CannotOpen, QStringLiteral("Il file '%1' non può essere aperto: %2.").arg(linuxPath, why));
     if (rc != SQLITE_OK) {
         const DbError e = db ? errorOf(db, rc, linuxPath) : error(err::CannotOpen, linuxPath);
         sqlite3_close_v2(db);

@@ -178,11 +178,14 @@ std::shared_ptr<Archivio> apriArchivioSqlite(const QString& cartella, bool crea,
     } else if (!QDir().mkpath(cartella)) {
         return rifiuta(Guasto::Altro, QStringLiteral("la cartella %1 non può essere creata").arg(cartella));
     }
-    const QByteArray percorso = QFile::encodeName(file);
     sqlite3* db = nullptr;
     // The record manager serves one thread: the connection needs no locks of its own.
     const int flag = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (esiste ? 0 : SQLITE_OPEN_CREATE);
-    const int rc = sqlite3_open_v2(percorso.constData(), &db, flag, detail::NomeLetturaAPezzi());
+    // Judged again on the file opened, before its first read: the name may lead elsewhere by now.
+    QString rete;
+    const int rc = win::apriDatabaseLocale(file, &db, flag, detail::NomeLetturaAPezzi(), &rete);
+    if (!rete.isEmpty())
+        return rifiuta(Guasto::NonLocale, rete);
     if (rc != SQLITE_OK) {
         const GuastoArchivio g = guastoDa(db ? sqlite3_extended_errcode(db) : rc, file, db ? sqlite3_errmsg(db) : nullptr);
         sqlite3_close(db);
@@ -210,8 +213,10 @@ bool compattaArchivioSqlite(const QString& cartella, GuastoArchivio* guasto)
     if (!info.isFile() || info.size() == 0)
         return rifiuta(Guasto::NonArchivio, QStringLiteral("il file %1 non è un archivio dell'azienda").arg(file));
     sqlite3* db = nullptr;
-    const QByteArray percorso = QFile::encodeName(file);
-    const int aperto = sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString rete;
+    const int aperto = win::apriDatabaseLocale(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr, &rete);
+    if (!rete.isEmpty())
+        return rifiuta(Guasto::NonLocale, rete);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> chiudi(db, sqlite3_close);
     const auto fallito = [&](int codice) {
         const GuastoArchivio g = guastoDa(codice, file, db ? sqlite3_errmsg(db) : nullptr);

@@ -189,12 +189,18 @@ QByteArray identitaFile(int fd)
 // Where the mark of a note kept outside the store stands: the first line, "fuori=0" or "fuori=1".
 constexpr off_t kPosizioneFuori = 6;
 
-// What a presence file tells of its program, and which file it is (identita).
-QByteArray contenuto(const QByteArray& identita)
+// The line of a presence file that names its holder: the name the file was made under.
+QByteArray rigaTitolare(quint64 avvio, quint64 token)
 {
-    return "fuori=0\nfile=" + identita + "\nprogramma=" + QByteArray(program_invocation_short_name) +
-           "\nutente=" + utente().toUtf8() + "\navvio=" + avvioProcesso().toString(Qt::ISODate).toUtf8() +
-           "\npid=" + QByteArray::number(::getpid()) + '\n';
+    return "titolare=" + (esadecimale(avvio, 5) + u'-' + esadecimale(token, 10)).toLatin1();
+}
+
+// What a presence file tells of its program, which file it is (identita) and whose (avvio, token).
+QByteArray contenuto(const QByteArray& identita, quint64 avvio, quint64 token)
+{
+    return "fuori=0\nfile=" + identita + '\n' + rigaTitolare(avvio, token) + "\nprogramma=" +
+           QByteArray(program_invocation_short_name) + "\nutente=" + utente().toUtf8() +
+           "\navvio=" + avvioProcesso().toString(Qt::ISODate).toUtf8() + "\npid=" + QByteArray::number(::getpid()) + '\n';
 }
 
 // Whether dati, read from the file open on fd, are what its holder wrote in that very file.
@@ -202,6 +208,19 @@ bool fileDelTitolare(const QByteArray& dati, int fd)
 {
     const QByteArray id = identitaFile(fd);
     return !id.isEmpty() && ('\n' + dati).contains("\nfile=" + id + '\n');
+}
+
+// Whether dati name the holder (avvio, token) whose name the file stands under. A holder's file
+// renamed over another's keeps its own identity, but names its own holder.
+bool nominaIlTitolare(const QByteArray& dati, quint64 avvio, quint64 token)
+{
+    return ('\n' + dati).contains('\n' + rigaTitolare(avvio, token) + '\n');
+}
+
+// Written before presence files named their identity: no line "file=".
+bool formatoDiPrima(const QByteArray& dati)
+{
+    return dati.startsWith("programma=") && !('\n' + dati).contains("\nfile=");
 }
 
 // The program a presence file names, for the user.
@@ -359,7 +378,7 @@ void riordina(Stato& s, const QDir& cartella, qint64 mia)
             bool via = suffisso == kNuova;
             if (suffisso == kPresenza && avvio == ora) {
                 const QByteArray dati = leggiTutto(fd, 4096);
-                via = fileDelTitolare(dati, fd) && !dati.startsWith("fuori=1") &&
+                via = (fileDelTitolare(dati, fd) || formatoDiPrima(dati)) && !dati.startsWith("fuori=1") &&
                       !nominato(s, cartella, -qint64((avvio << kBitToken) | token));
             } else if (suffisso == kPresenza) {
                 via = avvio != 0 && ora != 0;
@@ -413,7 +432,8 @@ bool AssicuraPresenza(const QString& cartella, QString* errore)
         QByteArray dati;
         // Readable by every user of the company, whose programs look at its lock.
         const bool fatto = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && ::fchmod(fd, 0644) == 0 &&
-                           !(identita = identitaFile(fd)).isEmpty() && !(dati = contenuto(identita)).isEmpty() &&
+                           !(identita = identitaFile(fd)).isEmpty() &&
+                           !(dati = contenuto(identita, v >> kBitToken, v & kToken)).isEmpty() &&
                            ::write(fd, dati.constData(), size_t(dati.size())) == dati.size() &&
                            stessoFile(nuova, st) &&
                            ::rename(codifica(nuova).constData(), codifica(percorso).constData()) == 0 &&
@@ -509,8 +529,8 @@ Titolare TitolareDi(const QString& cartella, qint64 pid, qint64 avvio)
         ::close(fd);
         return {Vita::Finito, chi};
     }
-    // Free or not, a file its holder did not make tells nothing of it.
-    if (!fileDelTitolare(dati, fd)) {
+    // Free or not, a file its holder did not make, or one that names another holder, tells nothing of it.
+    if (!fileDelTitolare(dati, fd) || !nominaIlTitolare(dati, boot, token)) {
         ::close(fd);
         return incerto(percorso, QStringLiteral("che lo segnala non è quello creato dal programma: è stato sostituito"));
     }

@@ -11,9 +11,11 @@
 // more) and are still judged through /proc, as they were.
 //
 // A presence file is made under another name (".NUOVO") and renamed once locked, so none is ever seen
-// free while its program runs. Its holder writes in it the file's own identity (device, inode, birth):
-// a file made again under its name (a folder put back from a copy, a sync tool) is not the holder's,
-// and a holder known only by such a file cannot be told gone. A holder's file found free is removed by
+// free while its program runs. Its holder writes in it the file's own identity (device, inode, birth)
+// and the name it made it under: a file made again under its name (a folder put back from a copy, a
+// sync tool), or another holder's file renamed over it, is not the holder's, and a holder known only
+// by such a file cannot be told gone. A file written before it named its identity goes as an ended
+// holder's does. A holder's file found free is removed by
 // the next program that makes its own in the folder, once nothing there names the holder any more
 // (no lock row, no note, no pending file): a holder whose file is missing is gone when its boot is
 // another (or the list "CELLARIX-PRESENZA-<boot>.FINITI" that programs kept before names it); otherwise

@@ -6,8 +6,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -242,6 +246,46 @@ QString rimedio(const TipoDisco& t)
         .arg(t.nome);
 }
 
+QString fileRifiutato(const QString& nome, const QString& dove, const TipoDisco& t)
+{
+    const QString dettaglio = dove == nome ? QStringLiteral("il file %1 non è su un disco di questo computer (file system %2)")
+                                                 .arg(nome, t.nome)
+                                           : QStringLiteral("il file %1 è un collegamento a %2, che non è su un disco di "
+                                                            "questo computer (file system %3)")
+                                                 .arg(nome, dove, t.nome);
+    return dettaglio + rischio(rimedio(t));
+}
+
+// The descriptors SQLite opens on this thread while apriDatabaseLocale waits for its open, with the
+// names it opened them under. Closing a descriptor of a database drops every lock this process holds
+// on it, so the one SQLite holds is looked at, never another opened beside it.
+using ApriDiSistema = int (*)(const char*, int, int);
+ApriDiSistema apriDiSistema = nullptr;
+thread_local std::vector<std::pair<QByteArray, int>>* apertiQui = nullptr;
+
+int apriAnnotando(const char* nome, int flags, int modo)
+{
+    const int fd = apriDiSistema(nome, flags, modo);
+    if (fd >= 0 && apertiQui)
+        apertiQui->emplace_back(QByteArray(nome), fd);
+    return fd;
+}
+
+// SQLite's file layer lets its system calls be replaced: its open is taken once, before the first
+// database is opened through it.
+void annotaAperture()
+{
+    static const bool annotato = [] {
+        sqlite3_vfs* sistema = sqlite3_vfs_find("unix");
+        if (!sistema || sistema->iVersion < 3 || !sistema->xGetSystemCall || !sistema->xSetSystemCall)
+            return false;
+        apriDiSistema = reinterpret_cast<ApriDiSistema>(sistema->xGetSystemCall(sistema, "open"));
+        return apriDiSistema &&
+               sistema->xSetSystemCall(sistema, "open", reinterpret_cast<sqlite3_syscall_ptr>(apriAnnotando)) == SQLITE_OK;
+    }();
+    Q_UNUSED(annotato);
+}
+
 }  // namespace
 
 TipoDisco tipoDisco(const QString& cartella)
@@ -293,12 +337,46 @@ QString fileNonLocale(const QString& percorso, int aperto)
         t = tipoAperto(aperto);
     if (ammesso(t))
         return {};
-    const QString dettaglio = dove == nome ? QStringLiteral("il file %1 non è su un disco di questo computer (file system %2)")
-                                                 .arg(nome, t.nome)
-                                           : QStringLiteral("il file %1 è un collegamento a %2, che non è su un disco di "
-                                                            "questo computer (file system %3)")
-                                                 .arg(nome, dove, t.nome);
-    return dettaglio + rischio(rimedio(t));
+    return fileRifiutato(nome, dove, t);
+}
+
+QString descrittoreNonLocale(const QString& percorso, int aperto)
+{
+    const TipoDisco t = tipoAperto(aperto);
+    if (ammesso(t))
+        return {};
+    const QString nome = QDir::cleanPath(QFileInfo(percorso).absoluteFilePath());
+    const QString dove = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(aperto)).symLinkTarget();
+    return fileRifiutato(nome, dove.isEmpty() ? nome : dove, t);
+}
+
+int apriDatabaseLocale(const QString& percorso, sqlite3** db, int flags, const char* strato, QString* perche)
+{
+    annotaAperture();
+    std::vector<std::pair<QByteArray, int>> aperti;
+    auto* prima = std::exchange(apertiQui, &aperti);
+    const int rc = sqlite3_open_v2(QFile::encodeName(percorso).constData(), db, flags, strato);
+    apertiQui = prima;
+    if (rc != SQLITE_OK)
+        return rc;
+    // The main file is the one SQLite opened under the name it keeps; its journals go beside it.
+    const char* principale = sqlite3_db_filename(*db, "main");
+    int fd = -1;
+    for (const auto& [nome, d] : aperti)
+        if (principale && nome == principale)
+            fd = d;
+    // No descriptor opened: SQLite took again one it keeps for a file another connection of this
+    // process holds (judged when that one opened it), or its open could not be followed. The name
+    // SQLite opened is judged then, a link followed.
+    const QString rifiuto = fd >= 0 ? descrittoreNonLocale(percorso, fd)
+                                    : fileNonLocale(principale ? QFile::decodeName(principale) : percorso);
+    if (rifiuto.isEmpty())
+        return SQLITE_OK;
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    if (perche)
+        *perche = rifiuto;
+    return SQLITE_CANTOPEN;
 }
 
 }  // namespace cellarix::win

@@ -15,6 +15,8 @@
 // filesystem of that kind ("nfs4", "cifs", "fuse.sshfs" ...); ignored unless set.
 #include <QString>
 
+struct sqlite3;
+
 namespace cellarix::win {
 
 struct TipoDisco {
@@ -44,5 +46,15 @@ QString cartellaNonLocale(const QString& cartella);
 // aperto, the descriptor it was opened on. A link out of a local folder onto a network mount is
 // refused as that folder would be, naming the file.
 QString fileNonLocale(const QString& percorso, int aperto = -1);
+
+// The same for the file open on the descriptor aperto, percorso the name it was opened under: only
+// where the file opened lies counts, whatever the name leads to now.
+QString descrittoreNonLocale(const QString& percorso, int aperto);
+
+// Opens the database percorso as sqlite3_open_v2 does (flags, strato: its layer) and judges the file
+// SQLite opened, on the descriptor it holds, before anything is read or written there. A file not on a
+// disk of this computer is closed again: SQLITE_CANTOPEN, no connection, and perche says why as
+// fileNonLocale does. Any other result is the open's.
+int apriDatabaseLocale(const QString& percorso, sqlite3** db, int flags, const char* strato, QString* perche);
 
 }  // namespace cellarix::win

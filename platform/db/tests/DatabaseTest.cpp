@@ -2,6 +2,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/win/AttesaDati.h"
 #include "platform/win/Windows.h"
+#include "testing/CollegamentoAlterno.h"
 #include "testing/MontaggioFuse.h"
 
 #include <sqlite3.h>
@@ -64,6 +65,15 @@ TEST_F(DbTest, OpenRefusesMissingAndForeignFiles)
     }
 }
 
+// What a folder holds, with each entry's size and time: equal while nothing was written there.
+QStringList contenuto(const QString& cartella)
+{
+    QStringList voci;
+    for (const QFileInfo& i : QDir(cartella).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        voci << i.fileName() + u' ' + QString::number(i.size()) + u' ' + QString::number(i.lastModified().toMSecsSinceEpoch());
+    return voci;
+}
+
 // A database reached through a user-space filesystem, as a network client reaches a server's folder:
 // neither opened, made, compacted nor repaired, and nothing written there.
 TEST(DbRete, ADatabaseThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
@@ -76,13 +86,7 @@ TEST(DbRete, ADatabaseThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
     const cellarix::testing::MontaggioFuse montaggio(server, rete);
     if (!montaggio.perche().isEmpty())
         GTEST_SKIP() << montaggio.perche().toStdString();
-    const auto contenuto = [&] {
-        QStringList voci;
-        for (const QFileInfo& i : QDir(server).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            voci << i.fileName() + u' ' + QString::number(i.size()) + u' ' + QString::number(i.lastModified().toMSecsSinceEpoch());
-        return voci;
-    };
-    const QStringList prima = contenuto();
+    const QStringList prima = contenuto(server);
     const QString file = rete + QStringLiteral("/VE001AGE.MDB");
     const std::function<void()> aperture[] = {
         [&] { Database::open(file); },
@@ -103,7 +107,76 @@ TEST(DbRete, ADatabaseThroughAUserSpaceMountIsRefusedWithNothingWrittenThere)
                 << failureCause(e, file).toStdString();
         }
     }
-    EXPECT_EQ(contenuto().join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+    EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+}
+
+// The empties' database reached through a link that another process points now at a local database,
+// now at one on a network folder (rete, showing server), while loads run: each load stores in the local
+// database or is refused in words, and nothing is written on the server.
+void CarichiSuUnCollegamentoAlterno(const QString& radice, const QString& server, const QString& rete)
+{
+    const QString locale = radice + QStringLiteral("/locale"), archivi = radice + QStringLiteral("/archivi");
+    ASSERT_TRUE(QDir().mkpath(archivi));
+    constexpr int kCarichi = 150;
+    const QStringList prima = contenuto(server);
+    QStringList caricati;
+    int rifiutati = 0;
+    {
+        const cellarix::testing::CollegamentoAlterno link(archivi + QStringLiteral("/VE001VUO.MDB"),
+                                                          locale + QStringLiteral("/VE001VUO.MDB"),
+                                                          rete + QStringLiteral("/VE001VUO.MDB"), 50);
+        ASSERT_TRUE(link.avviato());
+        for (int i = 0; i < kCarichi; ++i) {
+            const QString codice = QStringLiteral("L%1").arg(i);
+            try {
+                auto db = Database::open(archivi + QStringLiteral("/VE001VUO.MDB"));
+                EXPECT_EQ(db->execute(QStringLiteral("Insert into tabvuoti ([codart],[descrizione],[prezzo a cauzione]) "
+                                                     "values (?,?,?)"),
+                                      {codice, QStringLiteral("caricato"), 0.5}),
+                          1);
+                caricati << codice;
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.number(), err::CannotOpen) << e.description().toStdString();
+                EXPECT_TRUE(e.description().contains(QStringLiteral(", che non è su un disco di questo computer (file "
+                                                                    "system ")))
+                    << e.description().toStdString();
+                ++rifiutati;
+            }
+        }
+    }
+    EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+    EXPECT_EQ(rifiutati + caricati.size(), kCarichi);
+    auto db = Database::open(locale + QStringLiteral("/VE001VUO.MDB"));
+    auto rs = db->openTable(QStringLiteral("tabvuoti"));
+    EXPECT_EQ(rs->recordCount(), caricati.size());
+}
+
+TEST(DbRete, LoadsThroughALinkSwitchedOntoAUserSpaceMountStoreOnlyLocally)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = radice.filePath(QStringLiteral("server")), rete = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(server) && QDir().mkpath(rete) && QDir().mkpath(radice.filePath(QStringLiteral("locale"))));
+    Database::create(server + QStringLiteral("/VE001VUO.MDB"), emptiesSchema());
+    Database::create(radice.filePath(QStringLiteral("locale/VE001VUO.MDB")), emptiesSchema());
+    const cellarix::testing::MontaggioFuse montaggio(server, rete);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+    CarichiSuUnCollegamentoAlterno(radice.path(), server, rete);
+}
+
+// The same where the test setting reports the server's folder as a network one: it runs anywhere.
+TEST(DbRete, LoadsThroughALinkSwitchedOntoANetworkFolderStoreOnlyLocally)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = QDir(radice.path()).canonicalPath() + QStringLiteral("/server");
+    ASSERT_TRUE(QDir().mkpath(server) && QDir().mkpath(radice.filePath(QStringLiteral("locale"))));
+    Database::create(server + QStringLiteral("/VE001VUO.MDB"), emptiesSchema());
+    Database::create(radice.filePath(QStringLiteral("locale/VE001VUO.MDB")), emptiesSchema());
+    qputenv("CELLARIX_PROVA_DISCO", ("nfs4=" + server).toLocal8Bit());
+    CarichiSuUnCollegamentoAlterno(radice.path(), server, server);
+    qunsetenv("CELLARIX_PROVA_DISCO");
 }
 
 TEST_F(DbTest, PathsAreWindowsPathsWithoutRegardToCase)

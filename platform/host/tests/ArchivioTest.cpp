@@ -1,5 +1,6 @@
 #include "platform/host/tests/AltroProgramma.h"
 #include "platform/host/tests/HostFixture.h"
+#include "testing/CollegamentoAlterno.h"
 #include "testing/MontaggioFuse.h"
 #include "testing/SenzaPrivilegi.h"
 
@@ -1210,6 +1211,80 @@ TEST(ArchivioGuastoTest, AStoreThroughAUserSpaceMountIsRefusedWithNothingWritten
     EXPECT_TRUE(errore.contains(QStringLiteral("non è su un disco di questo computer"))) << errore.toStdString();
     ChiudiArchivio();
     EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+}
+
+// The store reached through a link that another process points now at a local store, now at one on a
+// network folder (rete, showing server), while loads run: each load stores on the local store or is
+// refused in words, and nothing is written on the server's.
+void CarichiSuUnCollegamentoAlterno(const QString& radice, const QString& server, const QString& rete)
+{
+    const QString locale = radice + QStringLiteral("/locale"), archivi = radice + QStringLiteral("/archivi");
+    ASSERT_TRUE(QDir().mkpath(archivi));
+    constexpr int kCarichi = 150;
+    const QStringList prima = contenuto(server);
+    int rifiutati = 0;
+    QList<QByteArray> caricati;
+    {
+        const cellarix::testing::CollegamentoAlterno link(FileArchivio(archivi), FileArchivio(locale), FileArchivio(rete), 50);
+        ASSERT_TRUE(link.avviato());
+        for (int i = 0; i < kCarichi; ++i) {
+            QString errore;
+            if (!ApriArchivio(archivi, &errore)) {
+                EXPECT_EQ(SpGetGuasto().tipo, Guasto::NonLocale) << errore.toStdString();
+                EXPECT_TRUE(errore.contains(QStringLiteral(", che non è su un disco di questo computer (file system ")))
+                    << errore.toStdString();
+                ++rifiutati;
+                continue;
+            }
+            // On the store opened: the handle starts no session of the configuration's company.
+            const QByteArray codice = "L" + QByteArray::number(i);
+            EXPECT_EQ(AperturaFile(7, ANGART, 2), 1);
+            EXPECT_EQ(ScritturaRec32(7, ANGART, articolo(codice)), 1);
+            ChiudiArchivio();
+            caricati << codice;
+        }
+    }
+    EXPECT_EQ(contenuto(server).join(u'\n').toStdString(), prima.join(u'\n').toStdString());
+    EXPECT_EQ(rifiutati + caricati.size(), kCarichi);
+    QString errore;
+    ASSERT_TRUE(ApriArchivio(locale, &errore)) << errore.toStdString();
+    ASSERT_EQ(AperturaFile(7, ANGART, 2), 1);
+    for (const QByteArray& codice : caricati) {
+        QByteArray rec = articolo(codice);
+        EXPECT_EQ(LetturaEqRec32(7, ANGART, 1, rec, 0), 1) << codice.constData();
+    }
+    ChiudiArchivio();
+}
+
+TEST(ArchivioGuastoTest, LoadsThroughALinkSwitchedOntoAUserSpaceMountStoreOnlyLocally)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = radice.filePath(QStringLiteral("server")), rete = radice.filePath(QStringLiteral("rete"));
+    ASSERT_TRUE(QDir().mkpath(rete));
+    QString errore;
+    ASSERT_TRUE(CreaArchivio(server, &errore)) << errore.toStdString();
+    ASSERT_TRUE(CreaArchivio(radice.filePath(QStringLiteral("locale")), &errore)) << errore.toStdString();
+    ChiudiArchivio();
+    const cellarix::testing::MontaggioFuse montaggio(server, rete);
+    if (!montaggio.perche().isEmpty())
+        GTEST_SKIP() << montaggio.perche().toStdString();
+    CarichiSuUnCollegamentoAlterno(radice.path(), server, rete);
+}
+
+// The same where the test setting reports the server's folder as a network one: it runs anywhere.
+TEST(ArchivioGuastoTest, LoadsThroughALinkSwitchedOntoANetworkFolderStoreOnlyLocally)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString server = QDir(radice.path()).canonicalPath() + QStringLiteral("/server");
+    QString errore;
+    ASSERT_TRUE(CreaArchivio(server, &errore)) << errore.toStdString();
+    ASSERT_TRUE(CreaArchivio(radice.filePath(QStringLiteral("locale")), &errore)) << errore.toStdString();
+    ChiudiArchivio();
+    qputenv("CELLARIX_PROVA_DISCO", ("nfs4=" + server).toLocal8Bit());
+    CarichiSuUnCollegamentoAlterno(radice.path(), server, server);
+    qunsetenv("CELLARIX_PROVA_DISCO");
 }
 
 // The company that the configuration names, in a folder the test setting reports as a network one: the

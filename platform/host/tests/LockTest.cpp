@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace cellarix::host::prova {
@@ -161,6 +162,51 @@ TEST_F(LockTest, AHolderWhosePresenceFileWasPutBackKeepsItsLock)
     rec = articolo("A", "nostro");
     EXPECT_EQ(RiscritturaRec32(H, ANGART, rec), -1);
     EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_EQ(descrizione("A"), "articolo");
+}
+
+// An ended program's presence file renamed over a live holder's: the file under the holder's name is
+// free and its own, but names another holder. The lock stands and the record is not rewritten.
+TEST_F(LockTest, AnEndedProgramsPresenceFileRenamedOverAHoldersLeavesItsLockStanding)
+{
+    apri({ANGART});
+    scrivi(ANGART, articolo("A"));
+    scrivi(ANGART, articolo("B"));
+    const QString cartella = azienda.cartellaArchivi();
+    QStringList viste = presenze(cartella);
+    const auto nuova = [&] {
+        QStringList n = presenze(cartella);
+        n.removeIf([&](const QString& x) { return viste.contains(x); });
+        viste += n;
+        return n.value(0);
+    };
+    AltroProgramma titolare;
+    ASSERT_EQ(titolare.risposta(), "ready 1 1");
+    ASSERT_EQ(titolare.chiedi("lock A"), "1 0");
+    const QString suo = nuova();
+    ASSERT_FALSE(suo.isEmpty());
+    QString finito;
+    {
+        AltroProgramma altro;
+        ASSERT_EQ(altro.risposta(), "ready 1 1");
+        ASSERT_EQ(altro.chiedi("lock B"), "1 0");  // its row keeps its file
+        finito = nuova();
+        altro.termina();
+    }
+    ASSERT_FALSE(finito.isEmpty());
+    ASSERT_TRUE(::rename(QFile::encodeName(QDir(cartella).filePath(finito)).constData(),
+                         QFile::encodeName(QDir(cartella).filePath(suo)).constData()) == 0);
+
+    AltroProgramma terzo;
+    ASSERT_EQ(terzo.risposta(), "ready 1 1");
+    const QByteArray rifiuto = "-1 " + QByteArray::number(ErcodeRecordBloccato);
+    EXPECT_EQ(terzo.chiedi("describe A"), rifiuto);
+    EXPECT_EQ(terzo.chiedi("lock A"), rifiuto);
+    QByteArray rec = articolo("A", "nostro");
+    EXPECT_EQ(LetturaEqRec32(H, ANGART, 1, rec, 1), -1);
+    EXPECT_EQ(SpGetErcode(), ErcodeRecordBloccato);
+    EXPECT_TRUE(SpGetTitolare().contains(QStringLiteral("che lo segnala non è quello creato dal programma")))
+        << SpGetTitolare().toStdString();
     EXPECT_EQ(descrizione("A"), "articolo");
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,58 @@ TEST(Presenza, AHolderTheFileCannotTellOfStandsAndOnlyFreePresenceFilesGo)
     attesi.sort();
     restano.sort();
     EXPECT_EQ(restano, attesi) << restano.join(u' ').toStdString();
+}
+
+// An ended holder's presence file renamed over a live holder's, from the same folder or from another
+// company's, keeps its own identity: it tells nothing of the live holder, whose lock stands.
+TEST(Presenza, AnEndedHoldersFileRenamedOverALiveHoldersTellsNothingOfIt)
+{
+    QTemporaryDir cartella, altraAzienda;
+    const QDir d(cartella.path()), altra(altraAzienda.path());
+    Altro vivo(cartella.path());
+    ASSERT_TRUE(ConPresenza(vivo.id()));
+    for (const QDir& da : {d, altra}) {
+        SCOPED_TRACE(da.path().toStdString());
+        Altro finito(da.path());
+        ASSERT_TRUE(ConPresenza(finito.id()));
+        finito.uccidi();
+        ASSERT_EQ(TitolareDi(da.path(), finito.pid(), finito.id()).vita, Vita::Finito);
+        ASSERT_EQ(::rename(QFile::encodeName(da.filePath(nome(finito.id()))).constData(),
+                           QFile::encodeName(d.filePath(nome(vivo.id()))).constData()),
+                  0);
+        const Titolare t = TitolareDi(cartella.path(), vivo.pid(), vivo.id());
+        EXPECT_EQ(t.vita, Vita::Incerto);
+        EXPECT_TRUE(t.chi.contains(QStringLiteral("non è quello creato dal programma"))) << t.chi.toStdString();
+    }
+}
+
+// A presence file written before files named their identity (no line "file=") cannot tell of its
+// holder; it goes, free, once nothing names the holder, and stays while something does.
+TEST(Presenza, AFileOfTheEarlierFormatGoesOnceNothingNamesItsHolder)
+{
+    const quint64 ora = questoAvvio();
+    if (ora == 0)
+        GTEST_SKIP() << "the machine tells no boot id";
+    QTemporaryDir cartella;
+    const QDir d(cartella.path());
+    const qint64 nominato = numero(ora, 7), libero = numero(ora, 8);
+    for (const qint64 n : {nominato, libero}) {
+        QFile f(d.filePath(nome(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("programma=VELMLART\nutente=anna\navvio=2026-12-18T08:00:00\npid=4242\n");
+    }
+    const Titolare t = TitolareDi(cartella.path(), 4242, libero);
+    EXPECT_EQ(t.vita, Vita::Incerto);
+    EXPECT_TRUE(t.chi.contains(QStringLiteral("non è quello creato dal programma"))) << t.chi.toStdString();
+    {
+        Altro a(cartella.path(), [&](qint64 n) { return std::optional<bool>(n == nominato); });
+        EXPECT_TRUE(presenze(d).contains(nome(nominato)));
+        EXPECT_FALSE(presenze(d).contains(nome(libero)));
+    }
+    {
+        Altro a(cartella.path(), [](qint64) { return std::optional<bool>(false); });
+        EXPECT_FALSE(presenze(d).contains(nome(nominato)));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -142,6 +144,42 @@ TEST(DiscoLocale, AFileLinkedOntoAUserSpaceMountIsRefusedNamingTheLink)
     ASSERT_TRUE(aperto.open(QIODevice::ReadOnly));
     EXPECT_TRUE(win::fileNonLocale(proprio, aperto.handle()).startsWith(QStringLiteral("il file ") + proprio +
                                                                         QStringLiteral(" non è su un disco")));
+}
+
+// A database is judged on the file SQLite opened, whatever its name led to before: a name that leads
+// onto a network folder is refused, naming where it led, with the connection closed and nothing made
+// there; one that leads to a local file is opened.
+TEST(DiscoLocale, ADatabaseIsJudgedOnTheFileSqliteOpened)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString base = QDir(radice.path()).canonicalPath();
+    const QString rete = base + QStringLiteral("/rete"), locale = base + QStringLiteral("/archivi");
+    ASSERT_TRUE(QDir().mkpath(rete) && QDir().mkpath(locale));
+    for (const QString& f : {rete + QStringLiteral("/VE001VUO.MDB"), locale + QStringLiteral("/VE001AGE.MDB")})
+        ASSERT_TRUE(QFile(f).open(QIODevice::WriteOnly));
+    const QString link = locale + QStringLiteral("/VE001VUO.MDB");
+    ASSERT_EQ(::symlink(QFile::encodeName(rete + QStringLiteral("/VE001VUO.MDB")).constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    const Variabile prova("CELLARIX_PROVA_DISCO", QStringLiteral("nfs4=") + rete);
+    sqlite3* db = nullptr;
+    QString perche;
+    EXPECT_EQ(win::apriDatabaseLocale(link, &db, SQLITE_OPEN_READWRITE, nullptr, &perche), SQLITE_CANTOPEN);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(perche, win::fileNonLocale(link));
+    EXPECT_TRUE(perche.startsWith(QStringLiteral("il file ") + link + QStringLiteral(" è un collegamento a ") + rete +
+                                  QStringLiteral("/VE001VUO.MDB, che non è su un disco di questo computer (file system "
+                                                 "nfs4)")))
+        << perche.toStdString();
+    EXPECT_EQ(voci(rete), QStringList{QStringLiteral("VE001VUO.MDB")});
+
+    perche.clear();
+    ASSERT_EQ(win::apriDatabaseLocale(locale + QStringLiteral("/VE001AGE.MDB"), &db, SQLITE_OPEN_READWRITE, nullptr, &perche),
+              SQLITE_OK);
+    EXPECT_TRUE(perche.isEmpty()) << perche.toStdString();
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 TEST(DiscoLocale, ANetworkKindIsRefusedWhateverTheSettingSaysAnOtherKindOnlyUntilItIsNamed)

@@ -29,6 +29,12 @@ void informa(const QString& testo, const QString& titolo)
     ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Information);
 }
 
+// What the run could not store or update: a refusal, not news.
+void avverte(const QString& testo, const QString& titolo)
+{
+    ui::messageBox(testo, titolo, ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
 // A deposit of lines as PreparaFile keeps it: a section's header, then its lines, each ended whole.
 bool depositoLeggibile(const QByteArray& dati)
 {
@@ -208,13 +214,13 @@ bool UnitaDefinitiva::Conferma()
         if (motivo.isEmpty())
             motivo = QStringLiteral("i dati dell'azienda non sono accessibili");
         Annulla();
-        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
+        avverte(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo, titolo_);
         return false;
     }
     QString errore;
     if (uscita_ && !uscita_->completa_dispositivo(&errore)) {
         Annulla();
-        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + errore, titolo_);
+        avverte(QStringLiteral("La stampa definitiva non è stata registrata: ") + errore, titolo_);
         return false;
     }
     PuntoDiArresto("completata");
@@ -224,7 +230,7 @@ bool UnitaDefinitiva::Conferma()
         for (const FileInAttesa& f : file_)
             RimuoviFileSospeso(f.sospeso);
         file_.clear();
-        informa(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo +
+        avverte(QStringLiteral("La stampa definitiva non è stata registrata: ") + motivo +
                     (uscita_ ? QStringLiteral(". ") + daDistruggere(*uscita_) : QString()),
                 titolo_);
         return false;
@@ -245,7 +251,7 @@ bool UnitaDefinitiva::Conferma()
             });
         CompletaFileSospesi(h_, f.destinazione, c, true, f.sospeso.nome);
         if (!superata.isEmpty()) {
-            informa(superata, titolo_);
+            avverte(superata, titolo_);
             continue;
         }
         // In place, the file is up to date: what stayed beside it is only tidied by the next start.
@@ -265,7 +271,7 @@ bool UnitaDefinitiva::Conferma()
                 errore = QStringLiteral("i dati dell'azienda non sono accessibili");
         }
         host::SegnaConferma(h_, notaDetta(f.sospeso.nome));
-        informa(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
+        avverte(QStringLiteral("Il file ") + f.destinazione + QStringLiteral(" non è stato aggiornato: ") + errore +
                     QStringLiteral(". Il prossimo avvio del programma lo completerà."),
                 titolo_);
     }

@@ -111,7 +111,7 @@ void VasVb::ApriFilesVuoti()
     if (!SceltaDopoRiparazione(
             percorso, QStringLiteral("la Gestione Vuoti non verrà attivata e la situazione vuoti dei clienti non sarà "
                                      "aggiornata"),
-            servizivuoti::TerminiVuoti())) {
+            servizivuoti::TerminiVuoti(percorso))) {
         GestioneVuotiAttiva = 0;
         ChiudiFilesVuoti();
         return;

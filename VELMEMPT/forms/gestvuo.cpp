@@ -467,7 +467,8 @@ void gestvuo::Compatta_Ripara(const QString& cr)
     }
     // No position is posted over the records the repair lost until the user has chosen.
     if (!riparazione.complete() &&
-        !SceltaDopoRiparazione(PercorsoVuoti, servizivuoti::kFineSenzaScelta, servizivuoti::TerminiVuoti())) {
+        !SceltaDopoRiparazione(PercorsoVuoti, servizivuoti::kFineSenzaScelta,
+                               servizivuoti::TerminiVuoti(PercorsoVuoti, HandleSessione))) {
         close();
         return;
     }

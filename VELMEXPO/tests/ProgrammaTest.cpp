@@ -474,6 +474,45 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
+// A stored value longer than its field takes in typing is shown whole and, with nothing typed, OK
+// writes it back as stored; the export then refuses the whole stored name it cannot use rather than
+// writing to a file named by its first 30 characters.
+TEST_F(Programma, TheDealerFormWritesBackStoredValuesLongerThanItsFieldsTake)
+{
+    const QString lungo = QStringLiteral("esportazione_del_concessionario_brem/brem.txt");
+    const struct {
+        const char* dealer;
+        QList<std::pair<const char*, QString>> chiavi;
+    } casi[] = {
+        {"BREM", {{"Nome_File_Bolle", lungo}, {"Tutti_Doc_Causa", QStringLiteral("VENX")}}},
+        {"PDV", {{"Tutti_Doc_Serie", QStringLiteral("AB")}}},
+        {"QUEL", {{"Tutti_Doc_Serie", QStringLiteral("CD")}, {"Nome_File_Bolle", QStringLiteral("quel/") + QString(40, u'q')}}},
+        {"TIRV", {{"Separator_Campo", QStringLiteral("||")}, {"UnicoCli_Vastro", QStringLiteral("000600")}}},
+        {"CONS", {{"Listino_Quote", QStringLiteral("123")}, {"Alfa_Bolle_Quote", QStringLiteral("QR")}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dealer);
+        const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE ") + QLatin1String(c.dealer);
+        for (const auto& [chiave, valore] : c.chiavi)
+            ASSERT_TRUE(ScriviStringaIni(sezione, QLatin1String(chiave), valore, store()));
+        QStringList script{QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem ") + QLatin1String(c.dealer),
+                           QStringLiteral("key Cod_For_Brem Tab"), QStringLiteral("click CmdOK")};
+        if (QLatin1String(c.dealer) == QLatin1String("BREM"))
+            script << QStringLiteral("select F_BREM BREM") << QStringLiteral("set Da_Num_Doc 1") << QStringLiteral("set A_Num_Doc 999999")
+                   << QStringLiteral("check Tipo_Fatt_1 1") << QStringLiteral("click CmdOK");
+        const auto e = esegui(script << QStringLiteral("close"));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        for (const auto& [chiave, valore] : c.chiavi)
+            EXPECT_EQ(LeggiStringaIni(QLatin1String(chiave), QString(), sezione, store()), valore) << chiave;
+        if (QLatin1String(c.dealer) != QLatin1String("BREM"))
+            continue;
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), box(QStringLiteral("Il nome del file non può superare i 30 caratteri."))}))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(azienda.root()).entryList({QStringLiteral("esportazione*")}, QDir::AllEntries), QStringList());
+        EXPECT_TRUE(marcati(17).isEmpty());
+    }
+}
+
 // The dealer form waits at its box while another workstation changes the dealer: what the user left as
 // shown keeps the other's value, as with the two one after the other; a reference left blank is no change
 // of the user's, though OK writes it as "Da D.D.T.". A key changed by the user too writes nothing: the

@@ -513,6 +513,21 @@ TEST_F(Programma, TheDealerFormWritesBackStoredValuesLongerThanItsFieldsTake)
     }
 }
 
+// A run refused once the listing was opened closes it saying that nothing was exported, never that the
+// work is done.
+TEST_F(Programma, ARefusedExportIsNotToldAsDone)
+{
+    ASSERT_TRUE(ScriviStringaIni(QStringLiteral("GRUPPO CLIENTI DEL FORNITORE BREM"), QStringLiteral("Nome_File_Bolle"),
+                                 QStringLiteral("manca/brem.txt"), store()));
+    const auto e = esporta(QStringLiteral("BREM"), {QStringLiteral("check Tipo_Fatt_1 1")});
+    const QStringList riquadri = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(riquadri.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(riquadri[0].contains(QStringLiteral("Il percorso indicato non è corretto"))) << riquadri[0].toStdString();
+    EXPECT_EQ(riquadri[1], box(QStringLiteral("Elaborazione interrotta: non è stato esportato nulla, nessun documento è "
+                                              "stato contrassegnato e i file di export sono rimasti invariati.")));
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
 // The dealer form waits at its box while another workstation changes the dealer: what the user left as
 // shown keeps the other's value, as with the two one after the other; a reference left blank is no change
 // of the user's, though OK writes it as "Da D.D.T.". A key changed by the user too writes nothing: the

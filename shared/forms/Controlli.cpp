@@ -41,6 +41,9 @@ public:
     LimiteDigitazione(QLineEdit* campo, int limite) : QObject(campo), limite(limite), campo_(campo)
     {
         connect(campo, &QLineEdit::textChanged, this, [this] { adatta(); });
+        // First among the field's filters once the form has put its own in place: a form's filter that
+        // puts in another character for the key typed (a comma for a point) puts it within the limit.
+        QMetaObject::invokeMethod(this, [this] { campo_->installEventFilter(this); }, Qt::QueuedConnection);
     }
 
     int limite;
@@ -83,6 +86,8 @@ protected:
         case QEvent::InputMethod:
             return inserisci(static_cast<const QInputMethodEvent*>(e)->commitString());
         case QEvent::ContextMenu: {
+            if (campo_->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
             // The field's own menu, its Paste limited as typing is.
             std::unique_ptr<QMenu> menu(campo_->createStandardContextMenu());
             if (auto* incolla = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {

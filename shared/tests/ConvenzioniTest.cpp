@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -230,6 +231,23 @@ TEST_F(Convenzioni, ATypingLimitLimitsTypingAndKeepsAStoredTextWhole)
     QTest::keyClick(zona, Qt::Key_Backspace);
     QTest::keyClick(zona, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(zona->text(), "AX");
+
+    // A key that a form's own filter, put in place as the form is made, turns into another character is
+    // limited as well.
+    struct Virgola : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->text() != ".")
+                return false;
+            static_cast<QLineEdit*>(o)->insert(",");
+            return true;
+        }
+    } virgola;
+    QLineEdit* importo = campoTesto(&form, "importo", 2, 30);
+    importo->installEventFilter(&virgola);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(importo, "1..");
+    EXPECT_EQ(importo->text(), "1,");
 
     // A limit changed keeps the text whole as well.
     zona->setText("ABCDEF");

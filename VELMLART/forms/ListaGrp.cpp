@@ -88,7 +88,8 @@ ListaGrp::ListaGrp(QString& gruppiSelezionati, QWidget* parent)
     if (!GruppiSelezionati.trimmed().isEmpty()) {
         const int voci = qMin<int>(int(GruppiSelezionati.size() / 6), 10);
         for (int j = 0; j < voci; ++j) {
-            gruppo[j]->setText(GruppiSelezionati.mid(j * 6, 3));
+            // Its two characters: the third is the blank between the group and the subgroup.
+            gruppo[j]->setText(GruppiSelezionati.mid(j * 6, 2));
             sottogruppo[j]->setText(GruppiSelezionati.mid(j * 6 + 3, 3));
         }
     }

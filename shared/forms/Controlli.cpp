@@ -26,6 +26,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -81,8 +82,18 @@ protected:
             const QString t = k->text();
             if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7f)
                 return false;
+            // A key on a full field goes on to the form's filters (which may refuse it with a beep, or put
+            // in another character): the field's own limit stops what they put in, until the key is over.
+            if (t.size() == 1 && libero() <= 0) {
+                fissa(int(campo_->text().size()));
+                return false;
+            }
             return inserisci(t);
         }
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+            fissa(kSenzaLimite);
+            return false;
         case QEvent::InputMethod:
             return inserisci(static_cast<const QInputMethodEvent*>(e)->commitString());
         case QEvent::ContextMenu: {
@@ -128,6 +139,20 @@ private:
         return true;
     }
 
+    // The field's own limit, the cursor kept where it is (setting the limit puts it at the end). Only
+    // ever the length of the text or none: nothing is cut.
+    void fissa(int massimo)
+    {
+        if (campo_->maxLength() == massimo)
+            return;
+        const int cursore = campo_->cursorPosition();
+        campo_->setMaxLength(massimo);
+        campo_->setCursorPosition(cursore);
+        if (massimo != kSenzaLimite)
+            QTimer::singleShot(0, this, [this] { fissa(kSenzaLimite); });
+    }
+
+    static constexpr int kSenzaLimite = 32767;
     QLineEdit* campo_;
 };
 

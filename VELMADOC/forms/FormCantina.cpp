@@ -7,6 +7,7 @@
 #include "VELMADOC/forms/VasVb.h"
 #include "platform/control/Vasocx32.h"
 #include "platform/ui/Ui.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/helpers/ControllaNumero.h"
@@ -63,7 +64,7 @@ FormCantina::FormCantina(VasVb& vasvb, QWidget* parent) : QDialog(parent), v_(va
     for (int i = 0; i < 5; ++i) {
         Input_par[i] = new QLineEdit;
         Input_par[i]->setObjectName(QStringLiteral("Input_par_%1").arg(i));
-        Input_par[i]->setMaxLength(kParametri[i].lunghezza);
+        limitaDigitazione(Input_par[i], kParametri[i].lunghezza);
     }
     for (int i = 0; i < 4; ++i) {
         Parametri[i] = new QLabel(QString::fromUtf8(kParametri[i].didascalia));
@@ -76,7 +77,7 @@ FormCantina::FormCantina(VasVb& vasvb, QWidget* parent) : QDialog(parent), v_(va
     for (int i = 0; i < 10; ++i) {
         Cantina_Input[i] = new QLineEdit;
         Cantina_Input[i]->setObjectName(QStringLiteral("Cantina_Input_%1").arg(i));
-        Cantina_Input[i]->setMaxLength(kCantina[i].lunghezza);
+        limitaDigitazione(Cantina_Input[i], kCantina[i].lunghezza);
         Cantina_desc[i] = new QLabel(QString::fromUtf8(kCantina[i].didascalia));
         Cantina_desc[i]->setObjectName(QStringLiteral("Cantina_desc_%1").arg(i));
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "shared/forms/CampoData.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/helpers/CellarixHelp.h"
@@ -93,12 +94,12 @@ vuotidoc::vuotidoc(const DocumentoVuoti& documento, QWidget* parent) : QDialog(p
     etichetta(QStringLiteral("Note"), 220, 44);
     rifbolle1 = new QLineEdit(this);
     nome(rifbolle1, QStringLiteral("rifbolle1"))->setGeometry(260, 40, 400, 22);
-    rifbolle1->setMaxLength(60);
+    limitaDigitazione(rifbolle1, 60);
     rifbolle1->setToolTip(
         QStringLiteral("Nota sui resi da tenere presente nelle successive operazioni relative al cliente"));
     rifbolle2 = new QLineEdit(this);
     nome(rifbolle2, QStringLiteral("rifbolle2"))->setGeometry(260, 66, 400, 22);
-    rifbolle2->setMaxLength(60);
+    limitaDigitazione(rifbolle2, 60);
     addebito_cauz = new QCheckBox(QStringLiteral("Add. cauzioni"), this);
     nome(addebito_cauz, QStringLiteral("addebito_cauz"))->setGeometry(670, 40, 180, 22);
     addebito_cauz->setToolTip(QStringLiteral("Se spuntato, addebita sul documento i vuoti al prezzo di cauzione"));
@@ -142,7 +143,7 @@ vuotidoc::vuotidoc(const DocumentoVuoti& documento, QWidget* parent) : QDialog(p
         cella(totresi[k], "totresi", 5);
         cella(diff[k], "diff", 6);
         for (QLineEdit* e : {presi[k], resi[k]}) {
-            e->setMaxLength(7);
+            limitaDigitazione(e, 7);
             e->setAlignment(Qt::AlignRight);
             e->installEventFilter(this);
         }

@@ -106,7 +106,7 @@ QLineEdit* articoli::campo(QWidget* cornice, const char* nome, int lunghezza, in
     auto* c = new QLineEdit(cornice);
     c->setObjectName(QString::fromLatin1(nome));
     if (lunghezza > 0)
-        c->setMaxLength(lunghezza);
+        limitaDigitazione(c, lunghezza);
     c->setGeometry(x, y, larghezza, 22);
     c->installEventFilter(this);
     return c;

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
 #include "shared/config/Configurazione.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/Fuoco.h"
 #include "shared/helpers/CellarixHelp.h"
@@ -118,7 +119,7 @@ void gestvuo::costruisci()
         c->setObjectName(QString::fromLatin1(nome));
         c->setGeometry(x, y, l, 22);
         if (lunghezza)
-            c->setMaxLength(lunghezza);
+            limitaDigitazione(c, lunghezza);
         c->installEventFilter(this);
         return c;
     };

@@ -594,7 +594,13 @@ void Form1::CmdOK_Click()
         });
         ProgressivoRiga = run.ProgressivoRiga;
     }
-    ProteggiSub(QStringLiteral("CmdOK_Click"), [&] { uscita.chiudi_dispositivo(); });
+    // A refused or abandoned run rolled back whatever it had begun: its box said why.
+    ProteggiSub(QStringLiteral("CmdOK_Click"), [&] {
+        uscita.chiudi_dispositivo(esito == EsitoRun::Fatto
+                                      ? QString()
+                                      : QStringLiteral("Elaborazione interrotta: non è stato esportato nulla, nessun documento "
+                                                       "è stato contrassegnato e i file di export sono rimasti invariati."));
+    });
     pannello->setCaption(QString());
     if (esito == EsitoRun::PercorsoErrato)
         Nome_File->setFocus(Qt::OtherFocusReason);

@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace cellarix::velmexpo {
@@ -237,7 +236,6 @@ ParClienti::ParClienti(QString FileParametri, QWidget* parent) : QDialog(parent)
     campo(Listino_Quote, QString(), {}, false);
     campo(Alfa_Bolle_Quote, QString(), [this] { Alfa_Bolle_Quote->setText(Alfa_Bolle_Quote->text().toUpper()); }, false);
 
-    connect(Cod_Max_Cli_Vastro, &QLineEdit::textEdited, this, [this] { limitaCodice(); });
     Sec_cli_Vastro->installEventFilter(new SoloCifre(this));
     Cod_Max_Cli_Vastro->installEventFilter(new SoloCifre(this, [this] { return Tracciato->text() != QLatin1String("06"); }));
     auto* cifre = new SoloCifre(this);
@@ -286,17 +284,9 @@ QString ParClienti::sezione() const
 void ParClienti::layout06(bool si)
 {
     LabelCliente1->setText(si ? QStringLiteral("Codice Zona") : QStringLiteral("Cod. Cliente 1"));
-    limiteCodice_ = si ? 2 : 6;
-    limitaCodice();
-    Cod_Max_Cli_Vastro->setFixedWidth(si ? 30 : 70);
+    limitaDigitazione(Cod_Max_Cli_Vastro, si ? 2 : 6);
+    larghezzaCampo(Cod_Max_Cli_Vastro, si ? 30 : 70);
     Sep_Campo->setVisible(si);
-}
-
-void ParClienti::limitaCodice()
-{
-    // A code longer than the layout's limit (a customer's code when the layout becomes 06) is shown
-    // and kept whole until the user shortens it: a cut would be written as if typed.
-    Cod_Max_Cli_Vastro->setMaxLength(std::max(limiteCodice_, int(Cod_Max_Cli_Vastro->text().size())));
 }
 
 void ParClienti::Cod_For_Brem_Uscita()
@@ -329,8 +319,6 @@ void ParClienti::Cod_For_Brem_Uscita()
     Nome_File_Ori->setText(leggi("Nome_File_Origine"));
     Listino_Quote->setText(leggi("Listino_Quote"));
     Alfa_Bolle_Quote->setText(leggi("Alfa_Bolle_Quote"));
-    // Shown whole, whatever the limit of the layout before: the limit is for typing.
-    Cod_Max_Cli_Vastro->setMaxLength(32767);
     Cod_Max_Cli_Vastro->setText(leggi("UnicoCli_Vastro"));
     layout06(t == QLatin1String("06"));
     Sec_cli_Vastro->setText(leggi("SeconCli_Vastro"));

@@ -39,7 +39,6 @@ private:
     void Cod_Max_Cli_Uscita();
     void Sec_cli_Uscita();
     void layout06(bool si);
-    void limitaCodice();
     // What OK writes for what the window holds now.
     QList<VoceParametro> voci() const;
     // Each field with the key ("[sezione] chiave") it is written to.
@@ -51,7 +50,6 @@ private:
     QString FileParametri_;
     ParametriMostrati mostrati_;
     QHash<const QLineEdit*, QString> caricati_;  // each field as the dealer's choice filled it
-    int limiteCodice_ = 6;  // what may be typed in Cod_Max_Cli_Vastro for the layout shown
     QLineEdit* Cod_For_Brem;
     QLineEdit* Descr_For;
     QLineEdit* Tracciato;

@@ -152,8 +152,8 @@ void Rec_FIS::mostra(const QString& chiave, const QString& testo)
                                                                              : R_NAI;
     int pos = 3;
     for (QLineEdit* e : campi) {
-        e->setText(testo.mid(pos, e->maxLength()));
-        pos += e->maxLength();
+        e->setText(testo.mid(pos, limiteDigitazione(e)));
+        pos += limiteDigitazione(e);
     }
 }
 
@@ -163,7 +163,7 @@ QList<VoceParametro> Rec_FIS::voci() const
     const auto unisci = [](const char* tag, const QList<QLineEdit*>& campi) {
         QString t = QLatin1String(tag);
         for (QLineEdit* e : campi)
-            t += vb::padCut(e->text(), e->maxLength());
+            t += vb::padCut(e->text(), limiteDigitazione(e));
         return t;
     };
     return {{sezione_, QStringLiteral("Cod_Neg_Fax"), Cod_Neg_Fax_Vastro->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},

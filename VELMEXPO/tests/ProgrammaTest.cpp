@@ -476,6 +476,60 @@ TEST_F(Programma, DealerFormsWriteTheStore)
     EXPECT_EQ(calv("CodiceTracciato"), QStringLiteral("05"));
 }
 
+// A stored value longer than its field takes in typing is shown whole and, with nothing typed, OK
+// writes it back as stored; the export then refuses the whole stored name it cannot use rather than
+// writing to a file named by its first 30 characters.
+TEST_F(Programma, TheDealerFormWritesBackStoredValuesLongerThanItsFieldsTake)
+{
+    const QString lungo = QStringLiteral("esportazione_del_concessionario_brem/brem.txt");
+    const struct {
+        const char* dealer;
+        QList<std::pair<const char*, QString>> chiavi;
+    } casi[] = {
+        {"BREM", {{"Nome_File_Bolle", lungo}, {"Tutti_Doc_Causa", QStringLiteral("VENX")}}},
+        {"PDV", {{"Tutti_Doc_Serie", QStringLiteral("AB")}}},
+        {"QUEL", {{"Tutti_Doc_Serie", QStringLiteral("CD")}, {"Nome_File_Bolle", QStringLiteral("quel/") + QString(40, u'q')}}},
+        {"TIRV", {{"Separator_Campo", QStringLiteral("||")}, {"UnicoCli_Vastro", QStringLiteral("000600")}}},
+        {"CONS", {{"Listino_Quote", QStringLiteral("123")}, {"Alfa_Bolle_Quote", QStringLiteral("QR")}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dealer);
+        const QString sezione = QStringLiteral("GRUPPO CLIENTI DEL FORNITORE ") + QLatin1String(c.dealer);
+        for (const auto& [chiave, valore] : c.chiavi)
+            ASSERT_TRUE(ScriviStringaIni(sezione, QLatin1String(chiave), valore, store()));
+        QStringList script{QStringLiteral("click AltriDati"), QStringLiteral("set Cod_For_Brem ") + QLatin1String(c.dealer),
+                           QStringLiteral("key Cod_For_Brem Tab"), QStringLiteral("click CmdOK")};
+        if (QLatin1String(c.dealer) == QLatin1String("BREM"))
+            script << QStringLiteral("select F_BREM BREM") << QStringLiteral("set Da_Num_Doc 1") << QStringLiteral("set A_Num_Doc 999999")
+                   << QStringLiteral("check Tipo_Fatt_1 1") << QStringLiteral("click CmdOK");
+        const auto e = esegui(script << QStringLiteral("close"));
+        ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+        for (const auto& [chiave, valore] : c.chiavi)
+            EXPECT_EQ(LeggiStringaIni(QLatin1String(chiave), QString(), sezione, store()), valore) << chiave;
+        if (QLatin1String(c.dealer) != QLatin1String("BREM"))
+            continue;
+        EXPECT_EQ(e.log, (QStringList{QStringLiteral("BEEP"), box(QStringLiteral("Il nome del file non può superare i 30 caratteri."))}))
+            << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(azienda.root()).entryList({QStringLiteral("esportazione*")}, QDir::AllEntries), QStringList());
+        EXPECT_TRUE(marcati(17).isEmpty());
+    }
+}
+
+// A run refused once the listing was opened closes it saying that nothing was exported, never that the
+// work is done.
+TEST_F(Programma, ARefusedExportIsNotToldAsDone)
+{
+    ASSERT_TRUE(ScriviStringaIni(QStringLiteral("GRUPPO CLIENTI DEL FORNITORE BREM"), QStringLiteral("Nome_File_Bolle"),
+                                 QStringLiteral("manca/brem.txt"), store()));
+    const auto e = esporta(QStringLiteral("BREM"), {QStringLiteral("check Tipo_Fatt_1 1")});
+    const QStringList riquadri = e.log.filter(QStringLiteral("BOX"));
+    ASSERT_EQ(riquadri.size(), 2) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(riquadri[0].contains(QStringLiteral("Il percorso indicato non è corretto"))) << riquadri[0].toStdString();
+    EXPECT_EQ(riquadri[1], box(QStringLiteral("Elaborazione interrotta: non è stato esportato nulla, nessun documento è "
+                                              "stato contrassegnato e i file di export sono rimasti invariati.")));
+    EXPECT_TRUE(marcati(17).isEmpty());
+}
+
 // The dealer form waits at its box while another workstation changes the dealer: what the user left as
 // shown keeps the other's value, as with the two one after the other; a reference left blank is no change
 // of the user's, though OK writes it as "Da D.D.T.". A key changed by the user too writes nothing: the

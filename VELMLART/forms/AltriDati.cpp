@@ -6,6 +6,7 @@
 #include "platform/ui/StatusPanel.h"
 #include "platform/ui/Ui.h"
 #include "shared/forms/CampoData.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/Date.h"
 #include "shared/text/VbText.h"
@@ -73,7 +74,7 @@ AltriDati::AltriDati(Stato& stato, QWidget* parent) : QDialog(parent), stato_(st
     for (int i = 0; i < 4; ++i) {
         Listino[i] = new QLineEdit(listini);
         Listino[i]->setObjectName(QStringLiteral("Listino_%1").arg(i));
-        Listino[i]->setMaxLength(2);
+        limitaDigitazione(Listino[i], 2);
         Listino[i]->setFixedWidth(40);
         Listino[i]->installEventFilter(this);
         grigliaListini->addWidget(Listino[i], 1, 1 + i);
@@ -87,7 +88,7 @@ AltriDati::AltriDati(Stato& stato, QWidget* parent) : QDialog(parent), stato_(st
     rigaDeposito->addWidget(new QLabel(QStringLiteral("Deposito"), deposito));
     Deposito = new QLineEdit(deposito);
     Deposito->setObjectName(QStringLiteral("Deposito"));
-    Deposito->setMaxLength(3);
+    limitaDigitazione(Deposito, 3);
     Deposito->setFixedWidth(50);
     rigaDeposito->addWidget(Deposito);
     rigaDeposito->addStretch();

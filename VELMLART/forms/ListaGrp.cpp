@@ -2,6 +2,7 @@
 
 #include "VELMLART/forms/CampiGruppo.h"
 #include "platform/host/RecordManager.h"
+#include "shared/forms/Controlli.h"
 #include "shared/host/Librerie.h"
 
 #include <QGridLayout>
@@ -28,11 +29,11 @@ ListaGrp::ListaGrp(QString& gruppiSelezionati, QWidget* parent)
     for (int i = 0; i < 10; ++i) {
         gruppo[i] = new QLineEdit(Frame1);
         gruppo[i]->setObjectName(QStringLiteral("gruppo_%1").arg(i));
-        gruppo[i]->setMaxLength(2);
+        limitaDigitazione(gruppo[i], 2);
         gruppo[i]->setFixedWidth(40);
         sottogruppo[i] = new QLineEdit(Frame1);
         sottogruppo[i]->setObjectName(QStringLiteral("sottogruppo_%1").arg(i));
-        sottogruppo[i]->setMaxLength(3);
+        limitaDigitazione(sottogruppo[i], 3);
         sottogruppo[i]->setFixedWidth(50);
         descr_gruppo[i] = new QLabel(Frame1);
         descr_gruppo[i]->setObjectName(QStringLiteral("descr_gruppo_%1").arg(i));
@@ -87,7 +88,8 @@ ListaGrp::ListaGrp(QString& gruppiSelezionati, QWidget* parent)
     if (!GruppiSelezionati.trimmed().isEmpty()) {
         const int voci = qMin<int>(int(GruppiSelezionati.size() / 6), 10);
         for (int j = 0; j < voci; ++j) {
-            gruppo[j]->setText(GruppiSelezionati.mid(j * 6, 3));
+            // Its two characters: the third is the blank between the group and the subgroup.
+            gruppo[j]->setText(GruppiSelezionati.mid(j * 6, 2));
             sottogruppo[j]->setText(GruppiSelezionati.mid(j * 6 + 3, 3));
         }
     }

@@ -874,7 +874,11 @@ void FrmVbStVuo::CmdOK_Click()
                 return;
             }
         }
-        d.chiudi_dispositivo();
+        // A rebuild that read no movement rewrote no customer: "done" would say the balances were rebuilt.
+        d.chiudi_dispositivo(opzione == Ricostruzione && run.NumElaborati == 0
+                                 ? u"Ricostruzione non eseguita: per le selezioni indicate non è stato letto alcun movimento "
+                                   u"di vuoti, il saldo vuoti dei clienti è rimasto invariato."_s
+                                 : QString());
     }), [&] {
         if (opzione == CreaSaldo)
             return postati > 0 ? u"I movimenti di apertura dei vuoti sono stati registrati (%1)."_s.arg(postati)

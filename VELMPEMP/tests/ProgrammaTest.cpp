@@ -295,6 +295,25 @@ TEST_F(Programma, RebuildWritesHeldEmptiesAndResetClearsTheRange)
               uR"({"codcli":"000015","codvuoto":"CASSA","vuoti in carico":-2,"vuoti resi":2,"progressivo resi":2})"_s);
 }
 
+// A rebuild over a period without movements rewrites no customer: its closing box says so, and the
+// positions stay as they were.
+TEST_F(Programma, ARebuildThatReadNoMovementSaysItChangedNothing)
+{
+    creaDb();
+    const QStringList prima = tabella(u"posvuotivuo"_s);
+    const auto e = esegui({u"option tstampa 4"_s, u"set TData 01/01/2030"_s, u"key TData Tab"_s, u"set TDataF 31/12/2030"_s,
+                           u"key TDataF Tab"_s, u"answer Yes"_s, u"click CmdOK"_s, u"close"_s});
+    ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
+    const QStringList riquadri = e.log.filter(u"BOX"_s);
+    ASSERT_FALSE(riquadri.isEmpty());
+    EXPECT_EQ(riquadri.last(), box(velmpemp::kCaption, u"information"_s,
+                                   u"Ricostruzione non eseguita: per le selezioni indicate non è stato letto alcun movimento "
+                                   u"di vuoti, il saldo vuoti dei clienti è rimasto invariato."_s))
+        << e.log.join(u'\n').toStdString();
+    EXPECT_FALSE(e.log.join(u'\n').contains(u"terminata"_s)) << e.log.join(u'\n').toStdString();
+    EXPECT_EQ(tabella(u"posvuotivuo"_s), prima);
+}
+
 // The empties database held by another program past the wait (shortened for the test): the reset and
 // the rebuild say as a warning what was not stored, the file, the cause and that they can be done again;
 // nothing is written, no printout is made.

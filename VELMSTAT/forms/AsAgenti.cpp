@@ -8,6 +8,7 @@
 #include "platform/host/lookup/VBHelpF4.h"
 #include "platform/ui/Ui.h"
 #include "shared/codec/Cp1252.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/host/LeggiAzienda.h"
 #include "shared/host/Librerie.h"
@@ -73,7 +74,7 @@ QLineEdit* campo(QWidget* padre, const QString& nome, int riga, int lunghezza, i
 {
     auto* c = new QLineEdit(padre);
     c->setObjectName(QStringLiteral("%1_%2").arg(nome).arg(riga));
-    c->setMaxLength(lunghezza);
+    limitaDigitazione(c, lunghezza);
     c->setFixedWidth(larghezza);
     return c;
 }
@@ -101,7 +102,7 @@ void AsAgenti::costruisci()
     auto* rigaAgente = new QHBoxLayout(agente);
     Cod_Agente = new QLineEdit(agente);
     Cod_Agente->setObjectName(QStringLiteral("Cod_Agente"));
-    Cod_Agente->setMaxLength(20);
+    limitaDigitazione(Cod_Agente, 20);
     Cod_Agente->setFixedWidth(90);
     Descr_Agente = new QLabel(agente);
     Descr_Agente->setObjectName(QStringLiteral("Descr_Agente"));
@@ -113,7 +114,7 @@ void AsAgenti::costruisci()
     auto* rigaArticolo = new QHBoxLayout(articolo);
     Articolo = new QLineEdit(articolo);
     Articolo->setObjectName(QStringLiteral("Articolo"));
-    Articolo->setMaxLength(13);
+    limitaDigitazione(Articolo, 13);
     Articolo->setFixedWidth(130);
     Des_Art = new QLabel(articolo);
     Des_Art->setObjectName(QStringLiteral("Des_Art"));

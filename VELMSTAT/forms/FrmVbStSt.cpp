@@ -199,7 +199,7 @@ void FrmVbStSt::costruisci()
     for (int i = 0; i < 4; ++i) {
         Filtro[i] = new QLineEdit(filtri);
         Filtro[i]->setObjectName(QStringLiteral("Filtro_%1").arg(i));
-        Filtro[i]->setMaxLength(lunghezze[i]);
+        limitaDigitazione(Filtro[i], lunghezze[i]);
         Filtro[i]->setFixedWidth(i == 3 ? 130 : 70);
         gFiltri->addWidget(etichetta(5 + i, didascalie[i], filtri), i, 0);
         gFiltri->addWidget(Filtro[i], i, 1);
@@ -526,16 +526,16 @@ void FrmVbStSt::tstampa_Click(int indice)
         Deposito[5]->setText(QStringLiteral("Cod.Selez."));
         Deposito[6]->setText(QStringLiteral("Gruppo Cli."));
         Deposito[7]->setText(QStringLiteral("Nazione    "));
-        Filtro[0]->setMaxLength(4);
+        limitaDigitazione(Filtro[0], 4);
         Filtro[0]->setText(QStringLiteral("****"));
-        Filtro[1]->setMaxLength(6);
+        limitaDigitazione(Filtro[1], 6);
     } else {
         Deposito[5]->setText(QStringLiteral("Zona"));
         Deposito[6]->setText(QStringLiteral("Sottozona"));
         Deposito[7]->setText(QStringLiteral("Nazione  "));
-        Filtro[0]->setMaxLength(2);
+        limitaDigitazione(Filtro[0], 2);
         Filtro[0]->clear();
-        Filtro[1]->setMaxLength(3);
+        limitaDigitazione(Filtro[1], 3);
     }
     Filtro[1]->clear();
     Filtro[2]->clear();

@@ -397,8 +397,8 @@ void AzMovMag::Cambia_Click(int i)
     New_Val->clear();
     CampoScelto = int16_t(i);
     static const int lunghezze[] = {3, 6, 6, 13, 8, 8};
-    Old_Val->setMaxLength(lunghezze[i]);
-    New_Val->setMaxLength(lunghezze[i]);
+    limitaDigitazione(Old_Val, lunghezze[i]);
+    limitaDigitazione(New_Val, lunghezze[i]);
     if (i == 4) {
         Old_Val->setText(QStringLiteral("********"));
         New_Val->setText(QStringLiteral("********"));

@@ -88,7 +88,7 @@ Form2::Form2(QWidget* parent) : QDialog(parent)
         for (const auto& [c, nome] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
                  {Ricarico[i], "Ricarico"}, {Sc1[i], "Sc1"}, {Sc2[i], "Sc2"}}) {
             c->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i));
-            c->setMaxLength(6);
+            limitaDigitazione(c, 6);
             c->setAlignment(Qt::AlignRight);
         }
         Deposito[i] = campo(Frame1, "Deposito", i, 3, 50, true);

@@ -116,9 +116,16 @@ void scartaFinoAllaQuiete()
 void ridisegna()
 {
     stato().dalDisegno.start();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->repaint();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        // Every control on its own: the window's repaint alone leaves some (a framed label over which a box
+        // closed) with what the box left on the screen.
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisible() && !c->isWindow())
+                c->update();
+        w->repaint();
+    }
 }
 
 // The wait is over: its last write went through (the program is back at its event loop) or was refused

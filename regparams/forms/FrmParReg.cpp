@@ -3,6 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/win/Windows.h"
 #include "regparams/CantinaIni.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/helpers/ControllaData.h"
 #include "shared/host/UnitaEsclusiva.h"
@@ -137,7 +138,7 @@ void FrmParReg::costruisci()
         Parametri_Label[i]->setObjectName(nomeIndice("Parametri_Label", i));
         Parametri_Input[i] = new QLineEdit(Frame1);
         Parametri_Input[i]->setObjectName(nomeIndice("Parametri_Input", i));
-        Parametri_Input[i]->setMaxLength(QByteArray(kParametri[i][1]).toInt());
+        limitaDigitazione(Parametri_Input[i], QByteArray(kParametri[i][1]).toInt());
         const int riga = i % 5;
         const int colonna = (i / 5) * 2;
         griglia1->addWidget(Parametri_Label[i], riga, colonna);
@@ -164,7 +165,7 @@ void FrmParReg::costruisci()
     for (int i = 0; i < 7; ++i) {
         Opzioni_Input[i] = new QLineEdit(Frame2);
         Opzioni_Input[i]->setObjectName(nomeIndice("Opzioni_Input", i));
-        Opzioni_Input[i]->setMaxLength(kLunghezzeOpzioni[i]);
+        limitaDigitazione(Opzioni_Input[i], kLunghezzeOpzioni[i]);
         connect(Opzioni_Input[i], &QLineEdit::textEdited, this, [this, i] { Opzioni_Input_KeyPress(i); });
     }
     // Labels 0..5 stand beside inputs 0, 1, 2 (with 3 on its right), 4, 5 and 6.

@@ -279,8 +279,8 @@ TEST_F(FrmParRegTest, OkStoresTheExciseParameters)
     EXPECT_EQ(righe.indexOf("[GESTIONE REGISTRI VINIFICAZIONE]"), 12);  // other section untouched
 }
 
-// OK writes the field the user changed and nothing else: not a field the input shows cut short (the
-// percentage 12.75 shown as "12,"), nor the fields another program changed in the file while the form
+// OK writes the field the user changed and nothing else: not a field whose stored value is longer than
+// what can be typed in it (the percentage 12.75, shown whole), nor the fields another program changed in the file while the form
 // was open (the DAS letter, the rounding), which keep that program's values.
 TEST_F(FrmParRegTest, OkWritesOnlyTheFieldTheUserChanged)
 {
@@ -289,7 +289,7 @@ TEST_F(FrmParRegTest, OkWritesOnlyTheFieldTheUserChanged)
     ASSERT_TRUE(ScriviRigheFile(parametri(), righe));
     QString progressivi;
     const bool salvato = mostra(3, progressivi, QStringLiteral("001"), [&] {
-        EXPECT_EQ(parametro(7)->text(), "12,");
+        EXPECT_EQ(parametro(7)->text(), "12,75");
         righe.replaceInStrings(QStringLiteral("ParteAlfaNumerica_DAS="), QStringLiteral("ParteAlfaNumerica_DAS=Z"));
         righe.replaceInStrings(QStringLiteral("Arrotondamento_Accisa=1000"), QStringLiteral("Arrotondamento_Accisa=500"));
         ASSERT_TRUE(ScriviRigheFile(parametri(), righe));

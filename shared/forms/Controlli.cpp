@@ -2,27 +2,204 @@
 
 #include "shared/helpers/CellarixHelp.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace cellarix {
+
+namespace {
+
+// The field's own limit (maxLength) would cut every text put in, the program's too, and setting it
+// moves the cursor and drops the selection: the limit is kept here, on the user's input alone.
+class LimiteDigitazione : public QObject {
+public:
+    LimiteDigitazione(QLineEdit* campo, int limite) : QObject(campo), limite(limite), campo_(campo)
+    {
+        connect(campo, &QLineEdit::textChanged, this, [this] { adatta(); });
+        // First among the field's filters once the form has put its own in place: a form's filter that
+        // puts in another character for the key typed (a comma for a point) puts it within the limit.
+        QMetaObject::invokeMethod(this, [this] { campo_->installEventFilter(this); }, Qt::QueuedConnection);
+    }
+
+    int limite;
+    int larghezza = 0;  // the field's width for what can be typed (0: the layout's)
+
+    void adatta()
+    {
+        if (larghezza <= 0)
+            return;
+        int w = larghezza;
+        if (campo_->text().size() > limite) {
+            QStyleOptionFrame opt;
+            opt.initFrom(campo_);
+            opt.lineWidth = campo_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, campo_);
+            const QMargins m = campo_->textMargins();
+            const QFontMetrics fm(campo_->font());
+            // The text, the field's inner margins and the cursor.
+            const QSize testo(fm.horizontalAdvance(campo_->text()) + m.left() + m.right() + 4 + 2, fm.height());
+            w = std::max(w, campo_->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, testo, campo_).width());
+        }
+        if (campo_->minimumWidth() != w || campo_->maximumWidth() != w)
+            campo_->setFixedWidth(w);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != campo_ || limite <= 0 || campo_->isReadOnly())
+            return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            if (k->matches(QKeySequence::Paste))
+                return inserisci(QGuiApplication::clipboard()->text());
+            const QString t = k->text();
+            if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7f)
+                return false;
+            // A key on a full field goes on to the form's filters (which may refuse it with a beep, or put
+            // in another character): the field's own limit stops what they put in, until the key is over.
+            if (t.size() == 1 && libero() <= 0) {
+                fissa(int(campo_->text().size()));
+                return false;
+            }
+            return inserisci(t);
+        }
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+            fissa(kSenzaLimite);
+            return false;
+        case QEvent::InputMethod:
+            return inserisci(static_cast<const QInputMethodEvent*>(e)->commitString());
+        case QEvent::ContextMenu: {
+            if (campo_->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
+            // The field's own menu, its Paste limited as typing is.
+            std::unique_ptr<QMenu> menu(campo_->createStandardContextMenu());
+            if (auto* incolla = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                incolla->disconnect();
+                connect(incolla, &QAction::triggered, this, [this] {
+                    if (!inserisci(QGuiApplication::clipboard()->text()))
+                        campo_->paste();
+                });
+            }
+            menu->exec(static_cast<const QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
+        case QEvent::Drop: {
+            // Dropped text that would pass the limit is refused.
+            const auto* d = static_cast<const QDropEvent*>(e);
+            return d->mimeData() && libero() < d->mimeData()->text().size();
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // What the limit leaves for text that takes the place of the selection.
+    qsizetype libero() const
+    {
+        const qsizetype resta = campo_->text().size() - campo_->selectedText().size();
+        return std::max<qsizetype>(limite, campo_->text().size()) - resta;
+    }
+    // True when the text was taken here, cut to the limit: the field is not to take it again.
+    bool inserisci(const QString& t)
+    {
+        const qsizetype spazio = libero();
+        if (t.size() <= spazio)
+            return false;
+        if (spazio > 0)
+            campo_->insert(t.left(spazio));
+        return true;
+    }
+
+    // The field's own limit, the cursor kept where it is (setting the limit puts it at the end). Only
+    // ever the length of the text or none: nothing is cut.
+    void fissa(int massimo)
+    {
+        if (campo_->maxLength() == massimo)
+            return;
+        const int cursore = campo_->cursorPosition();
+        campo_->setMaxLength(massimo);
+        campo_->setCursorPosition(cursore);
+        if (massimo != kSenzaLimite)
+            QTimer::singleShot(0, this, [this] { fissa(kSenzaLimite); });
+    }
+
+    static constexpr int kSenzaLimite = 32767;
+    QLineEdit* campo_;
+};
+
+// Without a meta-object of its own, findChild would take any child for it.
+LimiteDigitazione* limiteDi(const QLineEdit* c)
+{
+    for (QObject* figlio : c->children())
+        if (auto* l = dynamic_cast<LimiteDigitazione*>(figlio))
+            return l;
+    return nullptr;
+}
+
+}  // namespace
+
+void limitaDigitazione(QLineEdit* c, int lunghezza)
+{
+    if (auto* l = limiteDi(c)) {
+        l->limite = lunghezza;
+        l->adatta();
+        return;
+    }
+    c->installEventFilter(new LimiteDigitazione(c, lunghezza));
+}
+
+void larghezzaCampo(QLineEdit* c, int larghezza)
+{
+    if (auto* l = limiteDi(c)) {
+        l->larghezza = larghezza;
+        l->adatta();
+        return;
+    }
+    c->setFixedWidth(larghezza);
+}
+
+int limiteDigitazione(const QLineEdit* c)
+{
+    const auto* l = limiteDi(c);
+    return l ? l->limite : 0;
+}
 
 QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larghezza)
 {
     auto* c = new QLineEdit(parent);
     c->setObjectName(QString::fromLatin1(nome));
     if (lunghezza > 0)
-        c->setMaxLength(lunghezza);
-    c->setFixedWidth(larghezza);
+        limitaDigitazione(c, lunghezza);
+    larghezzaCampo(c, larghezza);
     return c;
 }
 

@@ -17,8 +17,18 @@ class QWidget;
 
 namespace cellarix {
 
-// A text field named nome, larghezza pixels wide, taking at most lunghezza characters (0: no limit).
+// A text field named nome, larghezza pixels wide, taking at most lunghezza typed characters (0: no limit).
 QLineEdit* campoTesto(QWidget* parent, const char* nome, int lunghezza, int larghezza);
+
+// A limit on what the user types or pastes into c: at most lunghezza characters, and never more than the
+// field holds when it holds more. A text the program puts in (a stored value) is shown and kept whole:
+// a cut would be written back as if the user had typed it. Called again, it changes the limit.
+void limitaDigitazione(QLineEdit* c, int lunghezza);
+// The limit of limitaDigitazione (0: none).
+int limiteDigitazione(const QLineEdit* c);
+// The width of a field of limitaDigitazione: larghezza pixels, or as wide as a text longer than the
+// limit needs to be seen whole.
+void larghezzaCampo(QLineEdit* c, int larghezza);
 
 // The sunken label beside a code field that shows what the code stands for.
 QLabel* descrizione(QWidget* parent, const char* nome, int larghezza = 260);

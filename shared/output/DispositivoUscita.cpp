@@ -968,7 +968,7 @@ bool DispositivoUscita::completa_dispositivo(QString* errore)
     return motivo.isEmpty();
 }
 
-void DispositivoUscita::chiudi_dispositivo()
+void DispositivoUscita::chiudi_dispositivo(const QString& fine)
 {
     const int opzione = opzioneScelta();
     const bool conContenuto = !varianti.conteggio || varianti.conteggio() > 0;
@@ -1008,7 +1008,8 @@ void DispositivoUscita::chiudi_dispositivo()
         return;
     }
     ui::beep();
-    ui::messageBox(QStringLiteral("Elaborazione terminata"), titolo(), ui::Buttons::OK, ui::Icon::Information);
+    ui::messageBox(fine.isEmpty() ? QStringLiteral("Elaborazione terminata") : fine, titolo(), ui::Buttons::OK,
+                   ui::Icon::Information);
 }
 
 void DispositivoUscita::scarta_dispositivo()

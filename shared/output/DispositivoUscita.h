@@ -100,8 +100,9 @@ public:
     // The same for a line given as Windows-1252 bytes: a text file takes them as they are.
     void output_byte(QByteArrayView riga);
     // Closes the device chosen in dstampa: ends the print document, shows the preview, closes the file.
-    // A file that cannot be completed or put in its place throws as output_riga does.
-    void chiudi_dispositivo();
+    // A file that cannot be completed or put in its place throws as output_riga does. fine, when given,
+    // is the closing box's text in place of "Elaborazione terminata", for a run that did not do its work.
+    void chiudi_dispositivo(const QString& fine = QString());
     // Makes the report whole where it goes, before a run stores that it was printed: the print job
     // handed to the printer (the PDF written), the file written to its last line, synced and closed.
     // False, with errore saying why, when it could not be; chiudi_dispositivo then shows nothing.

@@ -2,13 +2,18 @@
 #include "platform/ui/StatusPanel.h"
 #include "shared/forms/AdattaSchermo.h"
 #include "shared/forms/CampoData.h"
+#include "shared/forms/Controlli.h"
 #include "shared/forms/Convenzioni.h"
 #include "shared/forms/ErroreSub.h"
 #include "shared/tests/TestSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -185,6 +190,70 @@ TEST_F(Convenzioni, ButtonGroupsAddedAfterATabAreTabStopsAsWell)
     gruppo("casella", false);
     EXPECT_EQ(cellarix::testing::giroTab(campi[0]),
               (QStringList{"campo_1", "campo_2", "data", "opzione_1", "casella_0", "casella_1", "casella_2", "campo_0"}));
+}
+
+// A typing limit limits what is typed or pasted; a text the program puts in (a stored value) is shown
+// whole, the field as wide as it needs, and stays whole until the user shortens it.
+TEST_F(Convenzioni, ATypingLimitLimitsTypingAndKeepsAStoredTextWhole)
+{
+    QLineEdit* zona = campoTesto(&form, "zona", 2, 30);
+    form.layout()->addWidget(zona);
+    test::attiva(&form);
+    zona->setFocus();
+    const auto visibile = [zona] {
+        return zona->contentsRect().width() >= QFontMetrics(zona->font()).horizontalAdvance(zona->text()) + 4;
+    };
+
+    QTest::keyClicks(zona, "123");
+    EXPECT_EQ(zona->text(), "12");
+    EXPECT_EQ(zona->width(), 30);
+
+    zona->setText("000600");
+    EXPECT_EQ(zona->text(), "000600");
+    EXPECT_TRUE(visibile()) << zona->width();
+    QTest::keyClick(zona, Qt::Key_End);
+    QTest::keyClicks(zona, "7");
+    EXPECT_EQ(zona->text(), "000600");
+    QTest::keyClick(zona, Qt::Key_Backspace);
+    QTest::keyClicks(zona, "78");
+    EXPECT_EQ(zona->text(), "00060");
+    // A program's change that lengthens it (a leave check's) is kept whole as well.
+    zona->setText(zona->text() + "\\");
+    EXPECT_EQ(zona->text(), "00060\\");
+    EXPECT_TRUE(visibile());
+
+    // Typed over, it takes what the limit allows, and is as wide as made again.
+    zona->selectAll();
+    QTest::keyClicks(zona, "ABC");
+    EXPECT_EQ(zona->text(), "AB");
+    EXPECT_EQ(zona->width(), 30);
+    QGuiApplication::clipboard()->setText("XYZ");
+    QTest::keyClick(zona, Qt::Key_Backspace);
+    QTest::keyClick(zona, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(zona->text(), "AX");
+
+    // A key that a form's own filter, put in place as the form is made, turns into another character is
+    // limited as well.
+    struct Virgola : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->text() != ".")
+                return false;
+            static_cast<QLineEdit*>(o)->insert(",");
+            return true;
+        }
+    } virgola;
+    QLineEdit* importo = campoTesto(&form, "importo", 2, 30);
+    importo->installEventFilter(&virgola);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(importo, "1..");
+    EXPECT_EQ(importo->text(), "1,");
+
+    // A limit changed keeps the text whole as well.
+    zona->setText("ABCDEF");
+    limitaDigitazione(zona, 1);
+    EXPECT_EQ(zona->text(), "ABCDEF");
+    EXPECT_EQ(limiteDigitazione(zona), 1);
 }
 
 TEST_F(Convenzioni, DateFieldTakesDigitsAndTodayAndRefusesOtherKeys)

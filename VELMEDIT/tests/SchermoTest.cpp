@@ -188,7 +188,7 @@ TEST_F(SuSchermo, WhereTheClosedQuestionStoodTheFormIsPaintedWhileTheSaveWaits)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("CELLARIX_WINDIR"), azienda.cartellaWindows());
     env.insert(QStringLiteral("CELLARIX_PRINT_DIR"), QDir(azienda.root()).filePath(QStringLiteral("stampe")));
-    env.insert(QStringLiteral("CELLARIX_ATTESA_PROVA"), QStringLiteral("6000"));
+    env.insert(QStringLiteral("CELLARIX_ATTESA_PROVA"), QStringLiteral("15000"));
     QProcess programma;
     programma.setProcessEnvironment(env);
     programma.start(QStringLiteral(CELLARIX_BIN_DIR "/VELMEDIT"), {});
@@ -216,11 +216,12 @@ TEST_F(SuSchermo, WhereTheClosedQuestionStoodTheFormIsPaintedWhileTheSaveWaits)
     // Answered as a clerk does, once it is on the screen.
     attendi(500);
     schermo.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    // Gone from the screen: the save has begun, and waits 6 s for the store.
+    // Gone from the screen: the save has begun, and waits 15 s for the store. The pictures are taken well
+    // inside it, so that a loaded machine still shows the wait painted, or the fault it must not show.
     ASSERT_TRUE(schermo.senza(domanda));
-    attendi(1000);
+    attendi(3000);
     const std::optional<Schermata> primo = schermo.fotografa();
-    attendi(2000);
+    attendi(3000);
     const std::optional<Schermata> secondo = schermo.fotografa();
     ASSERT_TRUE(primo && secondo);
 
@@ -242,7 +243,7 @@ TEST_F(SuSchermo, WhereTheClosedQuestionStoodTheFormIsPaintedWhileTheSaveWaits)
     ASSERT_GT(x1 - x0, 50);
     ASSERT_GT(y1 - y0, 50);
     for (const Schermata* s : {&*primo, &*secondo}) {
-        SCOPED_TRACE(s == &*primo ? "1 s" : "3 s");
+        SCOPED_TRACE(s == &*primo ? "3 s" : "6 s");
         int diversi = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)

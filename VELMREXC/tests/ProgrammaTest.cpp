@@ -964,7 +964,7 @@ TEST(Interruzioni, ACompletionThatCannotLockTheFolderIsToldByThePrint)
     e = testing::EseguiProgramma(p.eseguibile, b, p.script(QDir(b.root()).filePath(QStringLiteral("r.txt"))));
     ASSERT_EQ(::chmod(cartella.constData(), 0755), 0);
     ASSERT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString();
-    const QString detto = QStringLiteral("\tinformation\tOK\tIl file ") + b.fileParametri() +
+    const QString detto = QStringLiteral("\texclamation\tOK\tIl file ") + b.fileParametri() +
                           QStringLiteral(" non è stato aggiornato: la cartella ");
     const QStringList dette = e.log.filter(detto);
     ASSERT_EQ(dette.size(), 1) << e.log.join(u'\n').toStdString();

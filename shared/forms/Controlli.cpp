@@ -72,7 +72,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o != campo_ || limite <= 0 || campo_->isReadOnly())
+        // A field being destroyed is told its focus went after it stopped being a line edit: nothing to limit.
+        if (o != campo_ || !qobject_cast<QLineEdit*>(o) || limite <= 0 || campo_->isReadOnly())
             return false;
         switch (e->type()) {
         case QEvent::KeyPress: {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -164,12 +165,23 @@ struct MovimentiVuoti {
     QSet<QString> posizioni;        // customer TAB empty
 };
 
-// Read under h, whose session holds the articles and the movements open; nothing when it cannot tell.
+// Read under the session h; nothing when it cannot tell. Opens are counted, so a program that holds the
+// articles or the movements open already keeps them so.
 MovimentiVuoti LeggiMovimentiVuoti(qintptr h)
 {
     MovimentiVuoti m;
     if (h == 0)
         return m;
+    QList<int16_t> aperti;
+    const auto chiudi = qScopeGuard([&] {
+        for (const int16_t f : std::as_const(aperti))
+            host::ChiusuraFile(h, f);
+    });
+    for (const int16_t f : {host::file::ANGART, host::file::MOVMAG}) {
+        if (host::AperturaFile(h, f, 0) < 0)
+            return m;
+        aperti << f;
+    }
     QHash<QByteArray, std::pair<bool, QString>> articoli;  // an empty, and its code as stored
     rec::Record mov(rec::RecMovmag::type);
     const auto vuoto = [&](QByteArrayView codice) -> std::pair<bool, QString> {

@@ -78,10 +78,10 @@ extern const QString kFineSenzaScelta;
 
 // The database at percorso as its users know it, for the question after a repair that lost records: the
 // tables by the names of the box before the repair, and what brings back what they lost: the dates that
-// bring back every lost customer's empties held (the first and last movement of an empty, read under h,
-// whose session holds the articles and the movements open), what nothing brings back and the customers
-// whose rows were lost, as far as the kept copies or the movements tell. Without percorso the database is
-// the one the mark names; without h no date is given and the movements name no customer.
+// bring back every lost customer's empties held (the first and last movement of an empty, read in the
+// session h), what nothing brings back and the customers whose rows were lost, as far as the kept copies
+// or the movements tell. Without percorso the database is the one the mark names; without h no date is
+// given and the movements name no customer.
 db::TerminiSegno TerminiVuoti(const QString& percorso = {}, qintptr h = 0);
 
 // Opens the database read-only in spirit (nothing written) and checks that its tables are there.

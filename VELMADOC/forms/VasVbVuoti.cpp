@@ -111,7 +111,7 @@ void VasVb::ApriFilesVuoti()
     if (!SceltaDopoRiparazione(
             percorso, QStringLiteral("la Gestione Vuoti non verrà attivata e la situazione vuoti dei clienti non sarà "
                                      "aggiornata"),
-            servizivuoti::TerminiVuoti(percorso))) {
+            servizivuoti::TerminiVuoti(percorso, h_))) {
         GestioneVuotiAttiva = 0;
         ChiudiFilesVuoti();
         return;

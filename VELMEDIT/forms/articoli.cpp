@@ -450,7 +450,7 @@ bool articoli::Form_Load()
     if (esame.stato == servizivuoti::StatoDb::Buono && !danno)
         SceltaDopoRiparazione(PercorsoVuoti,
                               QStringLiteral("il programma prosegue, e non aggiorna la Tabella Vuoti"),
-                              servizivuoti::TerminiVuoti(PercorsoVuoti));
+                              servizivuoti::TerminiVuoti(PercorsoVuoti, HandleSessione));
     if (esame.stato == servizivuoti::StatoDb::Mancante || esame.stato == servizivuoti::StatoDb::Vuoto) {
         try {
             if (esame.stato == servizivuoti::StatoDb::Vuoto)

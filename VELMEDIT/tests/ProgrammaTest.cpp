@@ -204,6 +204,14 @@ TEST_F(Programma, ARepairThatLostPositionsIsToldAtEveryStartUntilConfirmed)
     }
     ASSERT_TRUE(testing::AzzeraRadice(db, QStringLiteral("posvuotivuo")));
     ASSERT_FALSE(db::repairDatabase(db).complete());
+    // The company's empties movements give the rebuild's dates, though the editor holds no movement open.
+    QString errore;
+    ASSERT_TRUE(azienda.carica(
+        R"({"type": "RecMovmag", "CodDep": "000", "ProgrMov": "000001", "CodArt": "VUO01", "DataReg": "20240315", )"
+        R"("DataDocMov": "20240315", "TipoDocMov": "B", "NumDoc": "000401", "RigaMov": "00001", "StornoMov": "0", )"
+        R"("CodCausale": "VEN", "IndClFo": "C", "CodClFo": 12, "QtaMov": 1, "ValoreMov": 1})",
+        &errore))
+        << errore.toStdString();
     for (const char* risposta : {"No", "Yes"}) {
         const auto e = esegui({QStringLiteral("startanswer ") + QLatin1String(risposta), QStringLiteral("close")});
         EXPECT_EQ(e.stato, 0) << e.log.join(u'\n').toStdString() << e.errori.toStdString();
@@ -214,6 +222,9 @@ TEST_F(Programma, ARepairThatLostPositionsIsToldAtEveryStartUntilConfirmed)
                                             QStringLiteral("YesNo"))))
             << e.log[0].toStdString();
         EXPECT_TRUE(e.log[0].contains(QStringLiteral("Record persi: tabella Posizioni Vuoti: tutti i record (1).")))
+            << e.log[0].toStdString();
+        EXPECT_TRUE(e.log[0].contains(QStringLiteral("con Data Iniziale 15/03/2024 (il primo movimento dei vuoti della "
+                                                     "ditta) e Data Finale non anteriore al 15/03/2024")))
             << e.log[0].toStdString();
         EXPECT_TRUE(e.log[0].endsWith(QStringLiteral("(No: il programma prosegue, e non aggiorna la Tabella Vuoti)")))
             << e.log[0].toStdString();

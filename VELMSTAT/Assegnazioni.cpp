@@ -578,23 +578,16 @@ namespace {
 QSet<QString> AssegnazioniPerse(const db::SegnoRiparazione& segno)
 {
     const QString sql = QStringLiteral("SELECT Anno, CodAgente, CodArticolo FROM ASSEGNAZIONI");
-    QSet<QString> dette;
-    for (const QString& copia : segno.copie)
-        for (const QString& riga : db::righeConservate(copia, sql + QStringLiteral(" INDEXED BY [ASSEGNAZIONI:Ind_Agente]")))
-            dette << riga;
+    const QSet<QString> dette =
+        db::righeDelleCopie(segno, sql + QStringLiteral(" INDEXED BY [ASSEGNAZIONI:Ind_Agente]"));
     if (dette.isEmpty())
         return dette;
-    try {
-        auto db = db::Database::open(win::resolvePath(segno.file));
-        for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext())
-            dette.remove(rs->value(QStringLiteral("Anno")).toString() + u'\t' +
-                         rs->value(QStringLiteral("CodAgente")).toString() + u'\t' +
-                         rs->value(QStringLiteral("CodArticolo")).toString());
-        db->close();
-    } catch (const db::DbError&) {
+    const std::optional<QSet<QString>> rimaste = db::righeRimaste(
+        win::resolvePath(segno.file), sql,
+        {QStringLiteral("Anno"), QStringLiteral("CodAgente"), QStringLiteral("CodArticolo")});
+    if (!rimaste)
         return {};  // nothing sure to compare with
-    }
-    return dette;
+    return dette - *rimaste;
 }
 
 // The programmed years the repaired database holds.

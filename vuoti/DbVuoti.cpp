@@ -224,24 +224,6 @@ QString DataScritta(int32_t aaaammgg)
     return QDate::fromString(QString::number(aaaammgg), QStringLiteral("yyyyMMdd")).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// The rows the repaired database holds, by the columns sql reads, joined by TABs.
-QSet<QString> RigheRimaste(const QString& percorso, const QString& sql, const QStringList& colonne)
-{
-    QSet<QString> righe;
-    try {
-        auto db = db::Database::open(percorso);
-        for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext()) {
-            QStringList valori;
-            for (const QString& c : colonne)
-                valori << rs->value(c).toString().trimmed();
-            righe << valori.join(u'\t');
-        }
-        db->close();
-    } catch (const db::DbError&) {
-    }
-    return righe;
-}
-
 // The customers whose rows the repair lost, as far as the damaged copies kept or the movements tell:
 // those they name that the repaired database lacks, sorted.
 QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& segno, const MovimentiVuoti& movimenti,
@@ -254,19 +236,12 @@ QStringList ClientiPersi(const QString& percorso, const db::SegnoRiparazione& se
     const QString sql = QStringLiteral("SELECT %1 FROM %2")
                             .arg(colonne.join(QStringLiteral(", ")), posizioni ? QStringLiteral("posvuotivuo")
                                                                                : QStringLiteral("posvuoticli"));
-    const QSet<QString> rimaste = RigheRimaste(percorso, sql, colonne);
-    QSet<QString> dette;
+    const QSet<QString> rimaste = db::righeRimaste(percorso, sql, colonne).value_or(QSet<QString>());
     // The index of a copy may still tell the keys of rows whose own pages are lost; the movements tell
     // only who was moved, which a customer without a row may have been too, and are asked only then.
     const QString indice = posizioni ? QStringLiteral(" INDEXED BY [posvuotivuo:ind_posvuo_vuoti]")
                                      : QStringLiteral(" INDEXED BY [posvuoticli:ind_posvuo_clienti]");
-    for (const QString& copia : segno.copie)
-        for (const QString& riga : db::righeConservate(copia, sql + indice)) {
-            QStringList colonne = riga.split(u'\t');
-            for (QString& c : colonne)
-                c = c.trimmed();
-            dette << colonne.join(u'\t');
-        }
+    QSet<QString> dette = db::righeDelleCopie(segno, sql + indice);
     if (dette.isEmpty())
         dette = posizioni ? movimenti.posizioni : movimenti.clienti;
     static const QRegularExpression codice(QStringLiteral("^\\d{6}$"));

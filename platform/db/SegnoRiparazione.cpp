@@ -383,6 +383,37 @@ QStringList righeConservate(const QString& copia, const QString& sql)
     return righe;
 }
 
+QSet<QString> righeDelleCopie(const SegnoRiparazione& segno, const QString& sql)
+{
+    QSet<QString> righe;
+    for (const QString& copia : segno.copie)
+        for (const QString& riga : righeConservate(copia, sql)) {
+            QStringList valori = riga.split(u'\t');
+            for (QString& v : valori)
+                v = v.trimmed();
+            righe << valori.join(u'\t');
+        }
+    return righe;
+}
+
+std::optional<QSet<QString>> righeRimaste(const QString& path, const QString& sql, const QStringList& colonne)
+{
+    QSet<QString> righe;
+    try {
+        auto db = Database::open(path);
+        for (auto rs = db->openSnapshot(sql); !rs->eof(); rs->moveNext()) {
+            QStringList valori;
+            for (const QString& c : colonne)
+                valori << rs->value(c).toString().trimmed();
+            righe << valori.join(u'\t');
+        }
+        db->close();
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+    return righe;
+}
+
 QString rifiutoPerSegno(const SegnoRiparazione& segno, const QString& cosa)
 {
     return cosa + QStringLiteral(": l'archivio ") + segno.file +

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,13 @@ struct TerminiSegno {
 // of the copy may answer where the table's own pages are lost), each as its columns joined by TABs, as
 // far as the copy can be read; empty when it cannot be opened.
 QStringList righeConservate(const QString& copia, const QString& sql);
+
+// The rows the kept copies of segno still give for sql (see righeConservate), each value trimmed.
+QSet<QString> righeDelleCopie(const SegnoRiparazione& segno, const QString& sql);
+
+// The rows the database at path holds for sql, by the columns named, each value trimmed, joined by TABs;
+// nothing when it cannot be read.
+std::optional<QSet<QString>> righeRimaste(const QString& path, const QString& sql, const QStringList& colonne);
 
 // What the mark says, in words for a box: the file, when it was repaired, the records lost, the kept
 // copy, and that nothing is stored in those tables until the user chooses.
